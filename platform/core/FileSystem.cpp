@@ -93,12 +93,11 @@ CString PathExtension(const CString& path)
     return dot < 0 ? CString() : name.Mid(dot + 1);
 }
 
-CString PathWithoutTrailingSeparator(const CString& path)
+CString PathWithoutTrailingSeparator(CString path)
 {
-    CString result = path;
-    while (result.GetLength() > 1 && IsSeparator(result[result.GetLength() - 1]))
-        result.Delete(result.GetLength() - 1);
-    return result;
+    while (path.GetLength() > 1 && IsSeparator(path[path.GetLength() - 1]))
+        path.Delete(path.GetLength() - 1);
+    return path;
 }
 
 CString PathWithTrailingSeparator(const CString& path)

@@ -28,7 +28,7 @@ CString PathExtension(const CString& path);
 // form and already the prefix of its children's paths), and an empty path stays empty: it names no folder, and a
 // separator would make it the root. A caller that must treat the root apart says so with IsFileSystemRoot.
 // The path without trailing separators, save the root's only one ("/a//" gives "/a", "//" gives "/").
-CString PathWithoutTrailingSeparator(const CString& path);
+CString PathWithoutTrailingSeparator(CString path);
 // The path with exactly one trailing separator: the form a folder's path takes as the prefix of its children's.
 CString PathWithTrailingSeparator(const CString& path);
 // Whether the path names the root folder, however many separators spell it.

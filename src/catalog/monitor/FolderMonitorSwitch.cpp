@@ -13,9 +13,9 @@ void SetFolderMonitorSwitch(IFolderMonitorSwitch* monitor)
     s_monitor = monitor;
 }
 
-CFolderMonitorSuspension::CFolderMonitorSuspension(const std::vector<CString>& paths)
+CFolderMonitorSuspension::CFolderMonitorSuspension(std::vector<CString> paths)
     : m_monitor(s_monitor),
-      m_paths(std::make_shared<COwnChangePaths>(paths))
+      m_paths(std::make_shared<COwnChangePaths>(std::move(paths)))
 {
     if (m_monitor)
         m_monitor->Suspend(m_paths);

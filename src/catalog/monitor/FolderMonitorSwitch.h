@@ -24,7 +24,7 @@ void SetFolderMonitorSwitch(IFolderMonitorSwitch* monitor);
 // Holds the installed monitor off the paths while it lives.
 class CFolderMonitorSuspension {
 public:
-    explicit CFolderMonitorSuspension(const std::vector<CString>& paths);
+    explicit CFolderMonitorSuspension(std::vector<CString> paths);
     CFolderMonitorSuspension(const CFolderMonitorSuspension&) = delete;
     CFolderMonitorSuspension& operator=(const CFolderMonitorSuspension&) = delete;
     ~CFolderMonitorSuspension();

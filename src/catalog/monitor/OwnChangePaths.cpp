@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-COwnChangePaths::COwnChangePaths(const std::vector<CString>& paths)
+COwnChangePaths::COwnChangePaths(std::vector<CString> paths)
 {
     // Sized once: a move of many pictures would otherwise spread the set anew a dozen times on its way.
     m_paths.reserve(paths.size());
-    for (const CString& path : paths)
+    for (CString& path : paths)
         if (!path.IsEmpty())
-            m_paths.insert(PathWithoutTrailingSeparator(path));
+            m_paths.insert(PathWithoutTrailingSeparator(std::move(path)));
 }
 
 void COwnChangePaths::Add(const CString& path)

@@ -13,7 +13,7 @@
 // known as its own however late the monitor handles them.
 class COwnChangePaths {
 public:
-    explicit COwnChangePaths(const std::vector<CString>& paths);
+    explicit COwnChangePaths(std::vector<CString> paths);
     COwnChangePaths(const COwnChangePaths&) = delete;
     COwnChangePaths& operator=(const COwnChangePaths&) = delete;
 

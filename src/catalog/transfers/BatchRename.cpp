@@ -80,7 +80,7 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<
         ownPaths.push_back(renames.back().oldPath);
         ownPaths.push_back(entry.newPath);
     }
-    const CFolderMonitorSuspension suspension(ownPaths);
+    const CFolderMonitorSuspension suspension(std::move(ownPaths));
     errno = 0;
     if (!renames.empty() && !WriteWholeFileAtomically(RenameJournalPath(), FormatRenameJournal(renames))) {
         CString cause;

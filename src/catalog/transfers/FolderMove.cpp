@@ -91,15 +91,17 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         return kNothingMoved;
     // The program's own moves are not changes for the folder monitor to report back.
     std::vector<CString> ownPaths;
+    ownPaths.reserve(2 * steps.size());
     for (const Step& step : steps) {
         ownPaths.push_back(step.from);
         ownPaths.push_back(step.to);
     }
-    CFolderMonitorSuspension suspension(ownPaths);
+    CFolderMonitorSuspension suspension(std::move(ownPaths));
     // A move onto another file system copies under a hidden name beside the target first.
     suspension.AddTemporariesIn(targetFolder);
 
-    std::vector<Step> done;
+    // The steps are taken in order: those done are the first ones.
+    std::size_t doneCount = 0;
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();
     for (const Step& step : steps) {
         if (popup && popup->IsCancelled())
@@ -109,20 +111,21 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
             m_report.failedPath = step.from;
             m_report.error = errno != 0 ? errno : EIO;
             // All or nothing: what moved goes back. What cannot go back is recorded where it lies now.
-            if (Undo(done) || m_catalog.RecordMovedFiles(movable, targetFolder) == 1)
+            if (Undo(std::span(steps).first(doneCount)) || m_catalog.RecordMovedFiles(movable, targetFolder) == 1)
                 DeleteFile(MoveJournalPath());
             return kNothingMoved;
         }
-        done.push_back(step);
+        ++doneCount;
         if (popup)
             popup->Step();
     }
     // What moved is recorded at its new place, without looking at the old one again (a cancel leaves the rest
     // where it was).
-    const std::vector<DropItem> moved(movable.begin(), movable.begin() + static_cast<std::ptrdiff_t>(done.size()));
+    const std::span<const Step> done = std::span(steps).first(doneCount);
+    const std::vector<DropItem> moved(movable.begin(), movable.begin() + static_cast<std::ptrdiff_t>(doneCount));
     if (m_catalog.RecordOwnMove(moved, targetFolder) == 1) {
         DeleteFile(MoveJournalPath());
-        m_report.moved = static_cast<int>(done.size());
+        m_report.moved = static_cast<int>(doneCount);
         return kMoved;
     }
     // The journal stays when the files cannot all go back, for the next start to record what moved.
@@ -155,7 +158,7 @@ bool CFolderMove::PlanSteps(const std::vector<DropItem>& items, const CString& t
     }
 }
 
-bool CFolderMove::Undo(const std::vector<Step>& done)
+bool CFolderMove::Undo(std::span<const Step> done)
 {
     bool allBack = true;
     for (size_t i = done.size(); i-- > 0;)

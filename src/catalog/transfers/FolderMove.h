@@ -8,6 +8,7 @@
 #include "CString.h"
 #include "CatalogRecords.h"
 
+#include <span>
 #include <vector>
 
 class CPictureCatalog;
@@ -60,7 +61,7 @@ private:
     bool PlanSteps(const std::vector<DropItem>& items, const CString& targetFolder, std::vector<DropItem>& movable,
         std::vector<Step>& steps) const;
     // Sends the moved files back, last first; false when one of them could not go back.
-    bool Undo(const std::vector<Step>& done);
+    bool Undo(std::span<const Step> done);
 
     CPictureCatalog& m_catalog;
     IFileMover& m_mover;
