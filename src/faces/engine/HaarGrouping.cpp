@@ -8,6 +8,12 @@
 
 namespace {
 
+// Symmetric: each width is at most the other's 1.2 times, rounded.
+bool SimilarWidths(int a, int b)
+{
+    return b <= cvRound(a * 1.2) && cvRound(b * 1.2) >= a;
+}
+
 struct ClassTotals {
     long long x = 0, y = 0, width = 0, height = 0;
     int count = 0;
@@ -85,16 +91,18 @@ public:
         auto group = std::lower_bound(m_widths.begin(), m_widths.end(), lowestWidth,
             [](const WidthGroup& g, int width) { return g.width < width; });
         for (; group != m_widths.end() && group->width <= highestWidth; ++group) {
+            // SimilarRects asks the same of the two widths in either order, and either order's distance lets in
+            // every window within the larger of the two: each window of the square below is similar to r.
+            if (!SimilarWidths(r.width, group->width))
+                continue;
             const int d = std::max(cvRound(r.width * 0.2), cvRound(group->width * 0.2));
             const int lastRow = std::min(r.y + d, group->firstRow + group->RowCount() - 1);
             for (int y = std::max(r.y - d, group->firstRow); y <= lastRow; ++y) {
                 const auto rowEnd = group->rowStarts[y - group->firstRow + 1];
                 auto at = std::partition_point(
                     group->rowStarts[y - group->firstRow], rowEnd, [&](int j) { return m_windows[j].x < r.x - d; });
-                for (; at != rowEnd && m_windows[*at].x <= r.x + d; ++at) {
-                    if (SimilarRects(r, m_windows[*at]) || SimilarRects(m_windows[*at], r))
-                        found(*at);
-                }
+                for (; at != rowEnd && m_windows[*at].x <= r.x + d; ++at)
+                    found(*at);
             }
         }
     }
@@ -208,7 +216,7 @@ bool SimilarRects(const CvRect& r1, const CvRect& r2)
 {
     const int d = cvRound(r1.width * 0.2);
     return r2.x <= r1.x + d && r2.x >= r1.x - d && r2.y <= r1.y + d && r2.y >= r1.y - d
-        && r2.width <= cvRound(r1.width * 1.2) && cvRound(r2.width * 1.2) >= r1.width;
+        && SimilarWidths(r1.width, r2.width);
 }
 
 void GroupCandidates(const CvSeq* candidates, int minNeighbours, CvSeq* averaged, CvSeq* result, CvMemStorage*)
