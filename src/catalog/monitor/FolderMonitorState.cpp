@@ -33,14 +33,14 @@ std::vector<FolderMonitorRequest> CFolderMonitorState::TakeRequests()
 void CFolderMonitorState::Suspend(const std::shared_ptr<const COwnChangePaths>& paths)
 {
     std::lock_guard lock(m_eventLock);
-    ReadQueued();
+    ReadQueuedForThread();
     m_own = m_own.With(paths);
 }
 
 void CFolderMonitorState::Resume(const std::shared_ptr<const COwnChangePaths>& paths)
 {
     std::lock_guard lock(m_eventLock);
-    ReadQueued();
+    ReadQueuedForThread();
     m_own = m_own.Without(paths);
 }
 
@@ -57,14 +57,22 @@ std::vector<OwnTaggedEvents> CFolderMonitorState::TakeEvents()
     return std::exchange(m_events, {});
 }
 
-void CFolderMonitorState::ReadQueued()
+bool CFolderMonitorState::ReadQueued()
 {
     OwnTaggedEvents read{{}, m_own};
     m_watch.ReadEvents(read.events);
     if (read.events.empty())
-        return;
+        return false;
     if (!m_events.empty() && m_events.back().own == read.own)
         m_events.back().events.insert(m_events.back().events.end(), read.events.begin(), read.events.end());
     else
         m_events.push_back(std::move(read));
+    return true;
+}
+
+void CFolderMonitorState::ReadQueuedForThread()
+{
+    // The thread waits for the system's queue, which this read has emptied.
+    if (ReadQueued())
+        m_watch.Wake();
 }

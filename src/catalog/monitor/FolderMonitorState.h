@@ -74,7 +74,8 @@ public:
     std::vector<FolderMonitorRequest> TakeRequests();
 
     // What was queued before is read first, so that every event carries the operations under way when it came:
-    // the changes of an operation, all queued by the time it resumes, are told apart from those that follow.
+    // the changes of an operation, all queued by the time it resumes, are told apart from those that follow. The
+    // monitor's thread is woken for what they read.
     void Suspend(const std::shared_ptr<const COwnChangePaths>& paths);
     void Resume(const std::shared_ptr<const COwnChangePaths>& paths);
     COwnChanges OwnChanges();
@@ -82,8 +83,10 @@ public:
     std::vector<OwnTaggedEvents> TakeEvents();
 
 private:
-    // Reads what is queued now under the current state; m_eventLock held.
-    void ReadQueued();
+    // Reads what is queued now under the current state; m_eventLock held. True when there was something.
+    bool ReadQueued();
+    // The same from another thread, which then wakes the monitor's thread to handle what was read.
+    void ReadQueuedForThread();
 
     const FolderMonitorOptions m_options;
     CFolderChangeWatch m_watch;

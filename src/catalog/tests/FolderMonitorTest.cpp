@@ -407,6 +407,27 @@ TEST_F(FolderMonitorTest, OnlyThePathsOfTheProgramsOwnOperationAreHeldOff)
     EXPECT_EQ(renamed, Catalog().GetPictureIdByPath(Disk(u"a/new.jpg")));
 }
 
+// The monitor's thread sleeps until its queue has events. An operation that holds it off or lets it go reads
+// what is queued for it; were the thread not woken then, another program's change made during the operation
+// would wait for whatever change came next.
+TEST(FolderMonitorStateTest, EventsReadWhenHoldingOffOrResumingWakeTheMonitorsThread)
+{
+    const mlt::test::CTempFolder folder;
+    CFolderMonitorState state({}, {});
+    ASSERT_GE(state.Watch().AddWatch(folder.Path(), kEntryCreated).watch, 0);
+    const auto own = std::make_shared<const COwnChangePaths>(std::vector<CString>{});
+    for (const bool suspending : {true, false}) {
+        mlt::test::WriteFileBytes(folder.File(suspending ? u"a" : u"b"), "x");
+        if (suspending)
+            state.Suspend(own);
+        else
+            state.Resume(own);
+        const FolderWaitResult woke = state.Watch().Wait(0);
+        EXPECT_TRUE(woke.eventsQueued || woke.woken) << (suspending ? "Suspend" : "Resume");
+        EXPECT_EQ(1u, state.TakeEvents().size()) << "the event read is kept for the thread";
+    }
+}
+
 TEST_F(FolderMonitorTest, TheProgramsHiddenTemporariesInADeclaredFolderAreHeldOffAnotherProgramsAreNot)
 {
     monitorWindow.Show(Disk(u"root"));
