@@ -248,6 +248,14 @@ std::optional<FileIdentity> GetFileIdentity(const CString& path)
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+CString PathBehindLinks(const CString& path)
+{
+    const CString spelled = PathWithoutTrailingSeparator(path);
+    std::error_code error;
+    const fs::path target = fs::canonical(ToFsPath(spelled), error);
+    return error ? spelled : FromFsPath(target);
+}
+
 bool CreateFolder(const CString& path)
 {
     return ::mkdir(WideToUtf8(path).c_str(), 0777) == 0;

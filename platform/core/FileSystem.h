@@ -92,6 +92,9 @@ struct FileIdentity {
 };
 // Empty when the path names nothing.
 std::optional<FileIdentity> GetFileIdentity(const CString& path);
+// What the path names once every symbolic link on it is followed: a file rewritten there keeps the links that lead
+// to it. The path itself, without trailing separators, when that cannot be told (nothing there, a dangling link).
+CString PathBehindLinks(const CString& path);
 
 bool CreateFolder(const CString& path);
 // Creates the folder and its missing parents.
