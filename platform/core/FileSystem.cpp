@@ -398,7 +398,7 @@ bool CReplacingFile::Commit()
         return false;
     // The data and the mode reach the disk before the rename does: a rename over the old file that a power cut
     // overtakes would otherwise leave an empty file in its place.
-    bool ok = TakeModeAndOwnerOfTarget() && ::fsync(m_fd) == 0;
+    bool ok = TakeOverTargetsMetadata() && ::fsync(m_fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(std::exchange(m_fd, -1)) != 0 && ok) {
         ok = false;
@@ -412,12 +412,15 @@ bool CReplacingFile::Commit()
     return false;
 }
 
-bool CReplacingFile::TakeModeAndOwnerOfTarget() const
+bool CReplacingFile::TakeOverTargetsMetadata() const
 {
     struct stat original {};
     if (::stat(m_target.c_str(), &original) != 0)
         return true;
-    return TakeModeAndOwnerOf(m_fd, original);
+    if (!TakeModeAndOwnerOf(m_fd, original))
+        return false;
+    TakeExtendedAttributesOf(m_fd, m_target.c_str());
+    return true;
 }
 
 void CReplacingFile::Discard()
