@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -370,16 +371,41 @@ bool TakeModeAndOwnerOf(int descriptor, const struct stat& original)
     return ::fchmod(descriptor, original.st_mode & 07777) == 0;
 }
 
+void TakeExtendedAttributesOf(int descriptor, const char* original)
+{
+    const ssize_t listed = ::listxattr(original, nullptr, 0);
+    if (listed <= 0)
+        return;
+    std::string names(static_cast<size_t>(listed), '\0');
+    names.resize(static_cast<size_t>(std::max<ssize_t>(0, ::listxattr(original, names.data(), names.size()))));
+    std::string value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        const ssize_t size = ::getxattr(original, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = ::getxattr(original, name, value.data(), value.size());
+        // One this process may not give (a security label, say) stays behind; the rewrite goes on.
+        if (got >= 0)
+            ::fsetxattr(descriptor, name, value.data(), static_cast<size_t>(got), 0);
+    }
+}
+
 int TakeModeAndOwnerOf(const CString& path, const CString& original)
 {
+    const std::string originalPath = WideToUtf8(original);
     struct stat originalStat {};
-    if (::stat(WideToUtf8(original).c_str(), &originalStat) != 0)
+    if (::stat(originalPath.c_str(), &originalStat) != 0)
         return errno;
     const CFileDescriptor file(::open(WideToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.IsOpen())
         return errno;
+    if (!TakeModeAndOwnerOf(file.Get(), originalStat))
+        return errno;
+    TakeExtendedAttributesOf(file.Get(), originalPath.c_str());
     // On the disk with the file's bytes, before the file is renamed into the original's place.
-    return TakeModeAndOwnerOf(file.Get(), originalStat) && ::fsync(file.Get()) == 0 ? 0 : errno;
+    return ::fsync(file.Get()) == 0 ? 0 : errno;
 }
 
 std::string NameCutToBytes(std::string_view name, std::size_t bytes)

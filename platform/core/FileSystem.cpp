@@ -248,6 +248,14 @@ std::optional<FileIdentity> GetFileIdentity(const CString& path)
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+CString PathBehindLinks(const CString& path)
+{
+    const CString spelled = PathWithoutTrailingSeparator(path);
+    std::error_code error;
+    const fs::path target = fs::canonical(ToFsPath(spelled), error);
+    return error ? spelled : FromFsPath(target);
+}
+
 bool CreateFolder(const CString& path)
 {
     return ::mkdir(WideToUtf8(path).c_str(), 0777) == 0;
@@ -390,7 +398,7 @@ bool CReplacingFile::Commit()
         return false;
     // The data and the mode reach the disk before the rename does: a rename over the old file that a power cut
     // overtakes would otherwise leave an empty file in its place.
-    bool ok = TakeModeAndOwnerOfTarget() && ::fsync(m_fd) == 0;
+    bool ok = TakeOverTargetsMetadata() && ::fsync(m_fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(std::exchange(m_fd, -1)) != 0 && ok) {
         ok = false;
@@ -404,12 +412,15 @@ bool CReplacingFile::Commit()
     return false;
 }
 
-bool CReplacingFile::TakeModeAndOwnerOfTarget() const
+bool CReplacingFile::TakeOverTargetsMetadata() const
 {
     struct stat original {};
     if (::stat(m_target.c_str(), &original) != 0)
         return true;
-    return TakeModeAndOwnerOf(m_fd, original);
+    if (!TakeModeAndOwnerOf(m_fd, original))
+        return false;
+    TakeExtendedAttributesOf(m_fd, m_target.c_str());
+    return true;
 }
 
 void CReplacingFile::Discard()

@@ -92,6 +92,9 @@ struct FileIdentity {
 };
 // Empty when the path names nothing.
 std::optional<FileIdentity> GetFileIdentity(const CString& path);
+// What the path names once every symbolic link on it is followed: a file rewritten there keeps the links that lead
+// to it. The path itself, without trailing separators, when that cannot be told (nothing there, a dangling link).
+CString PathBehindLinks(const CString& path);
 
 bool CreateFolder(const CString& path);
 // Creates the folder and its missing parents.
@@ -128,8 +131,8 @@ void RemoveLeftoverTemporaries(const CString& folder);
 // The longest beginning of a file name that fits the bytes without cutting a UTF-8 character in two.
 std::string NameCutToBytes(std::string_view name, std::size_t bytes);
 // Gives the file, written anew to stand in the original's place, the original's mode and, as far as this process
-// may, its owner and group, as a rewrite keeps them; syncs that to the disk. A link at the path is not followed. 0,
-// or the error number.
+// may, its owner, group and extended attributes, as a rewrite keeps them; syncs that to the disk. A link at the
+// path is not followed. 0, or the error number.
 int TakeModeAndOwnerOf(const CString& path, const CString& original);
 // Whether both are regular files holding the same bytes; false when either cannot be read.
 bool HaveSameContent(const CString& first, const CString& second);
@@ -166,12 +169,13 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // False when the bytes could not all be written (a full disk); the target is untouched then.
     bool Write(const void* bytes, std::size_t size);
-    // Puts the file in place with the mode of the file it replaces, and its owner and group as far as this process
-    // may give them (a new file keeps what the umask left); false, with the target untouched, when that fails.
+    // Puts the file in place with the mode of the file it replaces, and its owner, group and extended attributes as
+    // far as this process may give them (a new file keeps what the umask left); false, with the target untouched,
+    // when that fails.
     bool Commit();
 
 private:
-    bool TakeModeAndOwnerOfTarget() const;
+    bool TakeOverTargetsMetadata() const;
     void Discard();
 
     static constexpr std::size_t kWritebackStep = std::size_t{1} << 20;

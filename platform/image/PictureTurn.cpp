@@ -197,16 +197,20 @@ TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, const JpegByteSink& sink)
 
 TurnResult TurnPictureFile(const char* path, PictureTurn turn)
 {
+    if (path == nullptr)
+        return TurnResult::FileError;
+    // A picture under a link turns in the file the link names; the link stays.
+    const CString picture = PathBehindLinks(Utf8ToCString(path));
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
-    if (path == nullptr || !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
+    if (!ReadFileBytes(WideToUtf8(picture).c_str(), bytes, kMaxPictureFileBytes, fileSize))
         return TurnResult::FileError;
     if (bytes.size() != fileSize)
         return TurnResult::Unreadable;
     // Types without a signature of their own are known by the file's extension.
     CString extension = PathExtension(Utf8ToCString(path));
     extension.MakeLower();
-    CReplacingFile file(Utf8ToCString(path));
+    CReplacingFile file(picture);
     const JpegByteSink intoFile
         = [&file](std::span<const BYTE> bytes) { return file.Write(bytes.data(), bytes.size()); };
     const TurnResult result = TurnBytes(bytes, ImageTypeFromExtension(extension.View()), turn, intoFile);

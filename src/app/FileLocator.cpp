@@ -7,9 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -19,18 +17,9 @@ constexpr DWORD kFileManagerPatience = 5000;
 // How long the window waits for a worker between two requests to end; one in a request ends on its own.
 constexpr auto kStopWait = std::chrono::milliseconds(200);
 
-// What the path names once a symbolic link is followed; the path itself when that cannot be told.
-CString TargetOf(const CString& path)
-{
-    std::error_code error;
-    const std::filesystem::path target
-        = std::filesystem::canonical(ToFsPath(PathWithoutTrailingSeparator(path)), error);
-    return error ? PathWithoutTrailingSeparator(path) : FromFsPath(target);
-}
-
 void ShowSelectedInFolder(const CString& path)
 {
-    const CString target = TargetOf(path);
+    const CString target = PathBehindLinks(path);
     if (!PathExists(target) || ShowItemsInFileManager({target}, kFileManagerPatience))
         return;
     SHELLEXECUTEINFOW open;

@@ -7,14 +7,18 @@
 #include "Unicode.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 using mlt::test::CTempFolder;
@@ -125,6 +129,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rewrites,
         RewriteCase{"ANewFileGetsWhatTheUmaskLeaves", "new.ini", -1, 0, 0, 0, 0644, 0, 0},
         RewriteCase{"TheLongestNameTakesATemporaryThatFits", std::string(255, 'n'), 0600, 0, 0, 0, 0600, 0, 0}),
     [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
+
+// An access list letting one more user read the file, in the kernel's form: a version, then tag, rights and id of
+// each entry in the order of their tags.
+std::string AccessListLettingRead(std::uint32_t user)
+{
+    std::string list;
+    const auto add = [&list](std::uint32_t value, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            list += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    add(2, 4);
+    for (const auto& [tag, rights, id] : {std::tuple{0x01u, 6u, kNoId}, std::tuple{0x02u, 4u, user},
+             std::tuple{0x04u, 4u, kNoId}, std::tuple{0x10u, 4u, kNoId}, std::tuple{0x20u, 0u, kNoId}}) {
+        add(tag, 2);
+        add(rights, 2);
+        add(id, 4);
+    }
+    return list;
+}
+
+std::string AttributeOf(const CString& path, const char* name)
+{
+    std::string value(256, '\0');
+    const ssize_t size = ::getxattr(WideToUtf8(path).c_str(), name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+    return value;
+}
+
+// What other programs keep beside a picture's bytes (a comment, tags, who else may read it) is the file's as much
+// as its mode is.
+TEST(RewrittenFiles, KeepTheExtendedAttributesOfTheFileTheyReplace)
+{
+    CTempFolder dir;
+    const CString path = dir.File(u"photo.jpg");
+    const CString conversion = dir.File(u"photo.png");
+    const std::string comment = "harbour at dawn";
+    const std::string accessList = AccessListLettingRead(kOtherUser);
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(0, ::chmod(WideToUtf8(path).c_str(), 0640));
+    const std::string native = WideToUtf8(path);
+    if (::setxattr(native.c_str(), "user.xdg.comment", comment.data(), comment.size(), 0) != 0
+        || ::setxattr(native.c_str(), "system.posix_acl_access", accessList.data(), accessList.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no extended attributes here: " << std::strerror(errno);
+    const std::string keptList = AttributeOf(path, "system.posix_acl_access");
+
+    const struct {
+        const char* how;
+        std::function<bool()> rewrite;
+        CString result;
+    } cases[] = {
+        {"rewritten through a temporary", [&path] { return WriteWholeFileAtomically(path, "new"); }, path},
+        {"converted beside it",
+            [&path, &conversion] {
+                WriteFileBytes(conversion, "new");
+                return TakeModeAndOwnerOf(conversion, path) == 0;
+            },
+            conversion},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.rewrite()) << c.how;
+        EXPECT_EQ("new", ReadFileBytes(c.result)) << c.how;
+        EXPECT_EQ(comment, AttributeOf(c.result, "user.xdg.comment")) << c.how;
+        EXPECT_EQ(keptList, AttributeOf(c.result, "system.posix_acl_access")) << c.how;
+        EXPECT_EQ(0640u, StatOf(c.result).st_mode & 07777) << c.how;
+    }
+}
 
 enum class DiskTrouble { Full, ReadOnly };
 

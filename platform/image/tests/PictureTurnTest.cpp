@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mlt::test;
 
@@ -277,6 +279,28 @@ TEST(PictureTurnTest, OtherTypesAreTurnedAndWrittenInTheirOwnType)
     // Clockwise: the left column, read from the bottom up, becomes the top row.
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(PixelAt(picture, x, 0), PatternColour(0, 3 - x)) << x;
+}
+
+// A picture shown under a link is the file the link names: that file turns, and the link stays a link to it.
+TEST(PictureTurnTest, APictureUnderALinkTurnsInTheFileTheLinkNames)
+{
+    CTempFolder folder;
+    const CString picture = folder.File(u"originals/photo.jpg");
+    const CString link = folder.File(u"album/photo.jpg");
+    WriteFileBytes(picture, Text(SampledJpeg(64, 48, k420, kExifMarker)));
+    ASSERT_TRUE(CreateFolder(folder.File(u"album")));
+    ASSERT_EQ(0, ::symlink("../originals/photo.jpg", WideToUtf8(link).c_str()));
+
+    ASSERT_EQ(TurnPictureFile(WideToUtf8(link).c_str(), PictureTurn::Right), TurnResult::Turned);
+    struct stat entry {};
+    ASSERT_EQ(0, ::lstat(WideToUtf8(link).c_str(), &entry));
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced by a file of its own";
+    const std::string turnedBytes = ReadFileBytes(picture);
+    const JpegBlocks turned = ReadBlocks({turnedBytes.begin(), turnedBytes.end()});
+    EXPECT_EQ(turned.width, 48u);
+    EXPECT_EQ(turned.height, 64u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToFsPath(folder.File(u"album"))), {}), 1)
+        << "no temporary is left beside the link";
 }
 
 TEST(PictureTurnTest, AFileThatCannotBeTurnedIsLeftAsItWas)

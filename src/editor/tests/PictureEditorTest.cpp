@@ -41,6 +41,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -396,6 +397,23 @@ TEST_F(PictureEditorTest, SaveOverTheOriginalKeepsItsExifAndClearsTheHistory)
     EXPECT_FALSE(Editor().History().CanUndo());
     CxImage reread;
     ASSERT_TRUE(reread.Load(WideToUtf8(m_window->path).c_str(), kImageTypeJpg));
+    EXPECT_NEAR(kGrey + 40, reread.GetPixelColor(30, 30, false).rgbRed, 3);
+}
+
+// A picture opened under a link is saved into the file the link names, and the link stays a link to it.
+TEST_F(PictureEditorTest, SaveOfAPictureUnderALinkWritesTheFileTheLinkNames)
+{
+    const CString picture = m_folder.File(u"originals/picture.jpg");
+    ASSERT_TRUE(CreateFolder(m_folder.File(u"originals")));
+    ASSERT_TRUE(MoveFile(m_window->path, picture));
+    ASSERT_EQ(0, ::symlink(WideToUtf8(picture).c_str(), WideToUtf8(m_window->path).c_str()));
+    BrightenBy(40);
+    ASSERT_EQ(1, Editor().Save());
+    struct stat entry {};
+    ASSERT_EQ(0, ::lstat(WideToUtf8(m_window->path).c_str(), &entry));
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced by a file of its own";
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(WideToUtf8(picture).c_str(), kImageTypeJpg));
     EXPECT_NEAR(kGrey + 40, reread.GetPixelColor(30, 30, false).rgbRed, 3);
 }
 
