@@ -538,6 +538,30 @@ TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhe
     EXPECT_TRUE(IsRegularFile(second));
 }
 
+TEST_F(PictureExportTest, AMoveWhoseSourceCannotGoLeavesNoCopyBehind)
+{
+    const CString source = Picture(u"m.jpg");
+    const std::string bytes = ReadFileBytes(source);
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    if (!MountReadOnly(m_source))
+        GTEST_SKIP() << "this machine cannot mount a folder read-only";
+    const CMountGuard mount(m_source);
+    ExportSettings settings = ToTarget();
+    settings.operation = kExportMove;
+    // As it is, with its rows, and reduced on its way.
+    for (const int percent : {100, 50}) {
+        SCOPED_TRACE(percent);
+        settings.percent = percent;
+        const ExportResult result = Export(settings, {source});
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, EROFS);
+        EXPECT_TRUE(NamesIn(m_target).empty()) << "a failed move leaves the files as they were";
+        EXPECT_EQ(ReadFileBytes(source), bytes);
+        EXPECT_EQ(Catalog().GetPicturePath(pictureId), source);
+    }
+}
+
 TEST_F(PictureExportTest, AMoveIntoThePicturesOwnFolderChangesNothing)
 {
     const CString source = Picture(u"m.jpg");

@@ -289,30 +289,31 @@ TEST_F(RenamesTest, AFileThatKeepsItsNewNameUnrecordedIsRecordedAtTheNextStart)
     EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
 }
 
+// The process ends right after the second file got its new name, before the catalogue heard of it.
+struct KilledMidRename {};
+class CKilledAtSecondRename : public IFileMover {
+public:
+    bool Move(const CString& from, const CString& to) override
+    {
+        const bool moved = MoveFile(from, to);
+        if (++m_moves == 2)
+            throw KilledMidRename();
+        return moved;
+    }
+
+private:
+    int m_moves = 0;
+};
+
 TEST_F(RenamesTest, ARenameCutShortByTheProcessEndingIsRecordedAtTheNextStart)
 {
-    // The process ends right after the second file got its new name, before the catalogue heard of it.
-    struct ProcessKilled {};
-    class CKillingMover : public IFileMover {
-    public:
-        bool Move(const CString& from, const CString& to) override
-        {
-            const bool moved = MoveFile(from, to);
-            if (++m_moves == 2)
-                throw ProcessKilled();
-            return moved;
-        }
-
-    private:
-        int m_moves = 0;
-    };
     const int a = Picture(u"a.jpg");
     const int b = Picture(u"b.jpg");
     const int c = Picture(u"c.jpg");
-    CKillingMover mover;
+    CKilledAtSecondRename mover;
     EXPECT_THROW(CBatchRename(Catalog(), mover)
                      .Run({{a, InFolder(u"a2.jpg")}, {b, InFolder(u"b2.jpg")}, {c, InFolder(u"c2.jpg")}}),
-        ProcessKilled);
+        KilledMidRename);
     ASSERT_TRUE(PathExists(InFolder(u"b2.jpg")));
 
     Restart();
@@ -320,6 +321,29 @@ TEST_F(RenamesTest, ARenameCutShortByTheProcessEndingIsRecordedAtTheNextStart)
     EXPECT_EQ(InFolder(u"b2.jpg"), Catalog().GetPicturePath(b));
     EXPECT_EQ(InFolder(u"c.jpg"), Catalog().GetPicturePath(c));
     EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
+}
+
+TEST_F(RenamesTest, ARenumberingCutShortIsRecordedFileByFileAtTheNextStart)
+{
+    // Each new name is the old name of the next picture to be renamed: c.jpg is free for b only once c has moved
+    // on to d.jpg, so after the process ends the old name c.jpg holds a picture again, another one.
+    const int a = Picture(u"a.jpg");
+    const int b = Picture(u"b.jpg");
+    const int c = Picture(u"c.jpg");
+    CKilledAtSecondRename mover;
+    EXPECT_THROW(
+        CBatchRename(Catalog(), mover).Run({{c, InFolder(u"d.jpg")}, {b, InFolder(u"c.jpg")}, {a, InFolder(u"b.jpg")}}),
+        KilledMidRename);
+    ASSERT_EQ("bee", mlt::test::ReadFileBytes(InFolder(u"c.jpg")));
+    ASSERT_TRUE(PathExists(InFolder(u"a.jpg")));
+
+    Restart();
+    EXPECT_EQ(InFolder(u"d.jpg"), Catalog().GetPicturePath(c));
+    EXPECT_EQ(InFolder(u"c.jpg"), Catalog().GetPicturePath(b)) << "the picture follows its bytes";
+    EXPECT_EQ(InFolder(u"a.jpg"), Catalog().GetPicturePath(a)) << "a was never renamed";
+    EXPECT_EQ(b, Catalog().GetPictureIdByPath(InFolder(u"c.jpg")));
+    EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
+    ExpectCacheInvariants();
 }
 
 TEST_F(RenamesTest, AFolderRenamedOutsideKeepsItsPicturesFindable)

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -164,16 +165,38 @@ bool CBatchRename::Undo(const FileRename& rename)
 }
 
 // Each file is recorded under the name it has on disk: the old name where the rename never happened (or was
-// undone), the new one where the file has it and the catalogue does not know it yet.
+// undone), the new one where the file has it and the catalogue does not know it yet. The renames ran in the
+// journal's order, and a new name may be the old name of a later rename (a renumbering), which another picture
+// holds again afterwards: so which renames happened is told from the last one back, each seen on the disk as it
+// was right after it.
 void CBatchRename::CompleteInterruptedRename(CPictureCatalog& catalog)
 {
     std::string text;
     if (!ReadWholeFile(RenameJournalPath(), text))
         return;
+    const std::vector<FileRename> renames = ParseRenameJournal(text);
+    std::unordered_map<CString, bool> heldBeforeLaterRenames;
+    const auto held = [&heldBeforeLaterRenames](const CString& path) {
+        const auto known = heldBeforeLaterRenames.find(path);
+        return known != heldBeforeLaterRenames.end() ? known->second : PathExists(path);
+    };
+    std::vector<bool> happened(renames.size(), false);
+    for (size_t index = renames.size(); index-- > 0;) {
+        const FileRename& rename = renames[index];
+        happened[index] = !held(rename.oldPath) && held(rename.newPath);
+        if (happened[index]) {
+            heldBeforeLaterRenames[rename.newPath] = false;
+            heldBeforeLaterRenames[rename.oldPath] = true;
+        }
+    }
+    // In order, as they were made: the catalogue records a rename only once the ones before it are recorded, and
+    // a picture recorded under its new name already is left as it is.
     bool recorded = true;
-    for (const auto& [oldPath, newPath] : ParseRenameJournal(text))
-        if (!PathExists(oldPath) && PathExists(newPath) && catalog.GetPictureIdByPath(oldPath) > 0)
+    for (size_t index = 0; index < renames.size(); ++index) {
+        const auto& [oldPath, newPath] = renames[index];
+        if (happened[index] && catalog.GetPictureIdByPath(newPath) <= 0 && catalog.GetPictureIdByPath(oldPath) > 0)
             recorded = catalog.UpdatePictureFileName(oldPath, newPath) >= 0 && recorded;
+    }
     if (recorded)
         DeleteFile(RenameJournalPath());
 }

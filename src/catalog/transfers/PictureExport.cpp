@@ -91,6 +91,19 @@ int WriteExportTemporary(
     return error;
 }
 
+// The source of a move goes once its copy is whole in place. A source that cannot go (a read-only disk) takes its
+// copy back with it, so that a move that failed leaves the files as they were; 0, or the error number.
+int RemoveMovedSource(const CString& source, const CString& copy)
+{
+    errno = 0;
+    if (DeleteFile(source))
+        return 0;
+    const int error = ExportWriteError();
+    if (PathExists(source))
+        DeleteFile(copy);
+    return error;
+}
+
 } // namespace
 
 int BatchConvertTypeCode(int row)
@@ -191,10 +204,7 @@ int CPictureExport::ExportPictureWith(
         return ReplaceByConversion(catalog, source, temporary, written);
     if (const int error = PlaceFileUnderFreeName(temporary, TargetName(source), m_settings.path, written))
         return error;
-    // The source goes only once its replacement is whole in place.
-    if (m_settings.operation == kExportMove && !DeleteFile(source))
-        return ExportWriteError();
-    return 0;
+    return m_settings.operation == kExportMove ? RemoveMovedSource(source, written) : 0;
 }
 
 int CPictureExport::ReplaceByConversion(
@@ -248,7 +258,7 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
         }
         if (const int error = CopyFileIntoFolder(source, m_settings.path, written))
             return error;
-        return DeleteFile(source) ? 0 : ExportWriteError();
+        return RemoveMovedSource(source, written);
     }
     return CopyFileIntoFolder(source, m_settings.path, written);
 }
