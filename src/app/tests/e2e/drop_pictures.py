@@ -69,8 +69,12 @@ def test(args):
                          if item.text == 'sorted' and not item.rect.is_empty()), None)
 
         e2e.wait_for(sorted_row, 'the folder tree to show "sorted"')
+        def onto_label(row):
+            # Near the label's left end: in a deep tree the label runs on under the tree's scroll bar.
+            program.move_to(row, at=(4, row.rect.height // 2))
+
         program.press_on(program.item(main, 'picture-1.jpg'))
-        program.move_to(sorted_row())
+        onto_label(sorted_row())
 
         def pointer_on_sorted():
             # A late refresh of the tree (the folder monitor reporting "sorted") can lay its rows out anew under
@@ -78,7 +82,7 @@ def test(args):
             row = sorted_row()
             if row is None or row.rect.contains(*program.pointer):
                 return row is not None
-            program.move_to(row)
+            onto_label(row)
             return False
 
         e2e.wait_for(pointer_on_sorted, 'the pointer to rest on "sorted"')
