@@ -4,10 +4,6 @@
 #include "Unicode.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -102,11 +98,9 @@ private:
     {
         if (!PathExists(source))
             return ENOENT;
-        if (PathExists(target))
-            return EEXIST;
-        std::error_code ec;
-        fs::rename(ToFsPath(source), ToFsPath(target), ec);
-        return ec.value();
+        // The rename itself refuses a taken name: a look before it misses a link whose target is gone, and a
+        // file another program makes meanwhile.
+        return MoveItem(source, target);
     }
 
     int Transfer(const CString& source, CString target)

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using mlt::test::CTempFolder;
 using mlt::test::ReadFileBytes;
@@ -101,6 +103,15 @@ TEST_F(ShellFileOperationTest, RenameNeverReplaces)
     EXPECT_EQ("b", ReadFileBytes(F(u"b.jpg")));
     EXPECT_EQ(0, Run(FO_RENAME, {F(u"a.jpg")}, {F(u"c.jpg")}, FOF_ALLOWUNDO));
     EXPECT_EQ("a", ReadFileBytes(F(u"c.jpg")));
+
+    // A link whose target is gone (a picture on a drive not plugged in) still holds its name.
+    const std::string link = WideToUtf8(F(u"d.jpg"));
+    ASSERT_EQ(0, ::symlink("/media/absent/d.jpg", link.c_str()));
+    EXPECT_NE(0, Run(FO_RENAME, {F(u"c.jpg")}, {F(u"d.jpg")}, FOF_ALLOWUNDO));
+    EXPECT_EQ("a", ReadFileBytes(F(u"c.jpg")));
+    struct stat entry {};
+    ASSERT_EQ(0, ::lstat(link.c_str(), &entry));
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced";
 }
 
 TEST_F(ShellFileOperationTest, DeleteWithUndoGoesToTheTrash)
