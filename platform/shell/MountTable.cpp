@@ -1,8 +1,8 @@
 #include "MountTable.h"
 
-#include "FileSystem.h"
 #include "Unicode.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -44,12 +44,15 @@ std::vector<std::vector<std::string>> FieldsOfLines(const std::string& text)
     return lines;
 }
 
-std::vector<MountEntry> ReadTable(const char16_t* path, std::vector<MountEntry> (*parse)(const std::string&))
+// Read to its end: the kernel's tables give no size.
+std::vector<MountEntry> ReadTable(const char* path, std::vector<MountEntry> (*parse)(const std::string&))
 {
-    std::string text;
-    if (!ReadWholeFile(path, text))
+    std::ifstream file(path);
+    if (!file)
         return {};
-    return parse(text);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parse(text.str());
 }
 
 } // namespace
@@ -88,12 +91,12 @@ std::vector<MountEntry> ParseFstab(const std::string& text)
 
 std::vector<MountEntry> ReadMountInfo()
 {
-    return ReadTable(u"/proc/self/mountinfo", ParseMountInfo);
+    return ReadTable("/proc/self/mountinfo", ParseMountInfo);
 }
 
 std::vector<MountEntry> ReadFstab()
 {
-    return ReadTable(u"/etc/fstab", ParseFstab);
+    return ReadTable("/etc/fstab", ParseFstab);
 }
 
 CString FileSystemOfPath(const std::vector<MountEntry>& entries, const CString& path)

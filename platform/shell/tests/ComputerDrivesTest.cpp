@@ -2,6 +2,7 @@
 #include "MountTable.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +32,15 @@ TEST(MountTable, MountInfoAndFstabAreRead)
     EXPECT_EQ(CString(u"/"), known[0].mountPoint);
     EXPECT_EQ(CString(u"/backup"), known[1].mountPoint);
     EXPECT_EQ(CString(u"/dev/sdb1"), known[1].source);
+}
+
+// The kernel's table gives no size, so a reader that trusts the size reads nothing from it.
+TEST(MountTable, TheRunningSystemsMountTableIsRead)
+{
+    const std::vector<MountEntry> mounts = ReadMountInfo();
+    EXPECT_TRUE(
+        std::any_of(mounts.begin(), mounts.end(), [](const MountEntry& entry) { return entry.mountPoint == u"/"; }))
+        << mounts.size() << " mounts";
 }
 
 TEST(MountTable, APathLiesOnTheLongestMountPointThatHoldsIt)

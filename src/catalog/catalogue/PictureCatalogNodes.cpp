@@ -30,6 +30,8 @@ int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
         return found.back().folderId;
     }
 
+    // A folder of a volume mounted in this run is kept while that volume is away.
+    CMountedVolumes().RememberVolumeOf(folder);
     const CString createTime = GetFileDate(folder);
     ExecuteKept(
         "insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_CREATE_TIME) \t\t\tvalues (?,'',?)", {folder, createTime});

@@ -59,7 +59,13 @@ void CFolderChangeRules::ApplyFileRename(const CString& oldPath, const CString& 
         PurgePicture(oldPath);
         return;
     }
-    // A file renamed onto another takes its place: one file, one row.
+    // A file the catalogue does not know, renamed onto a catalogued picture, is that picture saved anew the safe
+    // way (written whole under another name first): it keeps its row, with its albums, tags and faces.
+    if (m_catalogue.GetPictureIdByPath(oldPath) <= 0 && m_catalogue.GetPictureIdByPath(newPath) > 0) {
+        OnFileChanged(FileAction::Modified, newPath);
+        return;
+    }
+    // A catalogued file renamed onto another takes its place: one file, one row.
     RemoveReplacedPicture(newPath);
     if (CFolderMonitor::GetFolderOfPath(newPath) != CFolderMonitor::GetFolderOfPath(oldPath)) {
         if (CFolderMonitor::IsInRecycleBin(newPath)) {

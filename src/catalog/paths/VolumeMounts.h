@@ -23,10 +23,11 @@ public:
     // is there has its volume remembered, so that its paths are kept while that volume is away, in later runs
     // too.
     bool HasVanished(const CString& path) const;
-
-private:
+    // Remembers the volume of a path being catalogued, so that its paths are kept while that volume is away even
+    // before anything has looked at them again.
     void RememberVolumeOf(const CString& path) const;
 
+private:
     std::vector<MountEntry> m_mounted;
     std::vector<CString> m_mountedPoints;
     std::vector<CString> m_systemPoints;

@@ -273,6 +273,28 @@ TEST_F(FolderMonitorTest, APictureMovedByAnotherProgramKeepsItsIdAlbumsAndFacesS
     ExpectCacheInvariants();
 }
 
+// Saved the safe way by another program: written whole under another name, then renamed over the picture.
+TEST_F(FolderMonitorTest, APictureSavedOverThroughATemporaryFileKeepsItsIdAndAlbum)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    const int picture = Int("select PIC_ID from PICTURE_INFO");
+    AlbumRecord album{0, u"trip", {}, {}, {}, 0};
+    ASSERT_EQ(CPictureCatalog::kNodeAdded, Catalog().CreateAlbum(album));
+    ASSERT_EQ(1, Catalog().AddPicturesToAlbum({{picture, 0, DropItem::kPicture, {}}}, u"trip", -1));
+    monitorWindow.Show(Disk(u"elsewhere"));
+    Start();
+
+    WritePicture(Disk(u"a/p-saving.jpg"), 16, 16);
+    ASSERT_EQ(0, std::rename(WideToUtf8(Disk(u"a/p-saving.jpg")).c_str(), WideToUtf8(Disk(u"a/p.jpg")).c_str()));
+    EXPECT_TRUE(Eventually([&] { return Int("select count(*) from PICTURE_INFO where PIC_NWIDTH = 16") == 1; }))
+        << "the new content's thumbnail";
+    Settle();
+    EXPECT_EQ(std::vector<std::string>{"a/p.jpg"}, Pictures());
+    EXPECT_EQ(picture, Int("select PIC_ID from PICTURE_INFO"));
+    EXPECT_EQ(1, Int("select count(*) from PIC_ABL_RELATION where PIC_ID = ?", {picture}));
+    ExpectCacheInvariants();
+}
+
 TEST_F(FolderMonitorTest, AFolderMovedWhereNothingIsWatchedTakesItsPicturesAlong)
 {
     // "top" is catalogued with a sub-folder; "outer" only holds a catalogued folder. Nothing watches "away".

@@ -105,6 +105,25 @@ TEST_F(LoadsTest, APictureOnAVolumeThatIsNotMountedStaysCatalogued)
     EXPECT_TRUE(IsCached(2));
 }
 
+// A file system mounted where the system's table does not say, its pictures catalogued in this very run, and
+// taken away before anything looked at them again.
+TEST_F(LoadsTest, PicturesOfAVolumeMountedThisRunStayCataloguedWhileItIsAway)
+{
+    const CString volume = InFolder(u"volume");
+    ASSERT_TRUE(CreateFolder(volume));
+    if (!MountSmallFileSystem(volume, 1024 * 1024))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    CMountGuard mount(volume);
+    Catalogue({PathJoin(volume, u"trip/a.jpg")});
+    ASSERT_EQ(1, Catalog().SetPicturesTag({IdOf("a.jpg")}, u"sea"));
+    ASSERT_EQ(0, ::umount2(WideToUtf8(volume).c_str(), 0));
+
+    Catalog().LoadFolderView(PathJoin(volume, u"trip"));
+    EXPECT_EQ(1, Int("select count(*) from PICTURE_INFO where PIC_FILENAME = 'a.jpg'"));
+    EXPECT_EQ(Int("select F_ID from FOLDER_INFO where F_KIND = 4"), Int("select PIC_TAG_ID from PICTURE_INFO"));
+    EXPECT_EQ(1, Int("select count(*) from FOLDER_INFO where F_KIND = 0"));
+}
+
 TEST_F(LoadsTest, AnAlbumViewCachesTheDatesTagsAndFoldersOfItsPicturesAlone)
 {
     Catalogue({InFolder(u"x/a.jpg")}, u"2001-01-01");
