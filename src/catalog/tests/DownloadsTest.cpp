@@ -81,9 +81,35 @@ TEST_F(Downloads, ANameFromTheServiceNeverLeavesTheDownloadFolder)
         EXPECT_EQ(c.stored, stored) << WideToUtf8(CString(c.title));
         std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
     }
-    DownloadImport escapingType = Picture(u"type");
-    escapingType.record.extension = u"/../../x";
-    EXPECT_EQ("type._.._.._x", Import(escapingType));
+}
+
+// The bytes are sniffed when they are read, so a picture with any extension would be catalogued; the extension
+// alone decides what opens the file outside the program ("htm": the browser, running what the bytes carry).
+TEST_F(Downloads, TheStoredFileTakesAPictureTypesExtensionWhateverTheServiceNames)
+{
+    const struct {
+        const char16_t* extension;
+        BYTE decode;
+        const char* stored;
+    } cases[] = {
+        {u"png", 0, "sea.png"},
+        {u"JPG", 0, "sea.JPG"},
+        {u"htm", 0, "sea.jpg"},
+        {u"/../../x", 0, "sea.jpg"},
+        // What the upload sends of a ".jpeg" file; a friend's picture is saved anew in the type it is named.
+        {u"jpe", 0, "sea.jpg"},
+        {u"jpe", 1, "sea.jpg"},
+        {u"htm", 1, "sea.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(CString(c.extension)) + " decode " + std::to_string(c.decode));
+        DownloadImport picture = Picture(u"sea");
+        picture.record.extension = c.extension;
+        picture.decode = c.decode;
+        const std::string stored = Import(picture);
+        EXPECT_EQ(c.stored, stored);
+        std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
+    }
 }
 
 TEST_F(Downloads, ATakenNameGetsTheNextNumberAndThePictureItsRowsAndThumbnail)
