@@ -241,6 +241,12 @@ TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTheListedTitle)
         EXPECT_TRUE(job.targetFolder.IsEmpty());
     }
     EXPECT_EQ(CString(u"b"), album[1].title);
+
+    // A folder path cut short would name another folder, made anew beside the chosen one or missing.
+    const CString deepFolder = u"/home/ann/" + CString(u'长', 250) + u"/旅行";
+    const std::vector<DownloadJob> deep = MakeDownloadJobs({u"a"}, {deepFolder, {}, false}, list.TableOf({u"a"}));
+    ASSERT_EQ(1u, deep.size());
+    EXPECT_EQ(deepFolder, deep[0].targetFolder);
 }
 
 } // namespace
