@@ -85,6 +85,14 @@ int DownloadedBytes(const DownloadImport& picture, DWORD type, std::vector<BYTE>
     return 0;
 }
 
+// The pixel a position in ten-thousandths of the side names, within the side: the service's box may reach past
+// the picture, and a number far outside the scale would overflow the product.
+int PixelOfPermyriad(int permyriad, int side)
+{
+    constexpr int kWholeSide = 10000;
+    return std::clamp(permyriad, 0, kWholeSide) * side / kWholeSide;
+}
+
 // The crop around a face: its rectangle widened by 40 % of its size on every side, inside the picture.
 RECT FaceCropRect(int x1, int y1, int x2, int y2, int width, int height)
 {
@@ -242,10 +250,10 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadImport& picture, const C
     CCatalogTransaction transaction(*this);
     std::vector<FaceRecord> stored;
     for (const DownloadImportFace& face : picture.faces) {
-        const int x1 = face.x1 * width / 10000;
-        const int y1 = face.y1 * height / 10000;
-        const int x2 = face.x2 * width / 10000;
-        const int y2 = face.y2 * height / 10000;
+        const int x1 = PixelOfPermyriad(face.x1, width);
+        const int y1 = PixelOfPermyriad(face.y1, height);
+        const int x2 = PixelOfPermyriad(face.x2, width);
+        const int y2 = PixelOfPermyriad(face.y2, height);
         if (x1 >= x2 || y1 >= y2)
             continue;
         const std::vector<BYTE> crop = EncodeFaceCrop(image, FaceCropRect(x1, y1, x2, y2, width, height));

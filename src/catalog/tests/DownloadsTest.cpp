@@ -159,6 +159,19 @@ TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefu
     EXPECT_EQ(2, Int("select count(*) from PIC_PER_RELATION"));
 }
 
+// The service's boxes are ten-thousandths of the picture; one reaching past it is cut to the picture, and one
+// wholly outside it (or so large that scaling it would overflow) names no face of it.
+TEST_F(Downloads, AFaceBoxFromTheServiceIsKeptInsideThePicture)
+{
+    DownloadImport picture = Picture(u"faces");
+    picture.faces = {{-5000, 1000, 3000, 3000, 0, u"left"}, {9000, 9000, 20000, 20000, 0, u"corner"},
+        {20000, 0, 30000, 5000, 0, u"beyond"}, {2000000000, 0, 2000000100, 5000, 0, u"huge"}};
+    Import(picture);
+    EXPECT_EQ((std::vector<std::string>{"left|0|10|60|30", "corner|180|90|200|100"}),
+        Rows("select t.V_ID, r.PIC_PER_POSX1, r.PIC_PER_POSY1, r.PIC_PER_POSX2, r.PIC_PER_POSY2 "
+             "from PIC_PER_RELATION r join TRAIN_INFO t on t.ID = r.ID order by r.ID"));
+}
+
 // The main window as the download import sees it: the list it shows, and the pictures it was told to add,
 // each with whether the caches held it by then.
 class CShownList : public CShownListWindow {
