@@ -457,7 +457,8 @@ class Service:
         page, perpage = params.number("page"), params.number("perpage")
         params.done()
         pictures = self.pictures_of(account["name"])
-        return {"allcount": len(pictures),
+        # A test may have the service claim another total than its pages hold.
+        return {"allcount": account.get("claimed_picture_count", len(pictures)),
                 "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
 
     def delwebpics(self, params):
