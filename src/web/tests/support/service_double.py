@@ -495,7 +495,7 @@ class Service:
         friend = self.friend(account, params.number("friendid"))
         params.done()
         pictures = self.pictures_of(friend["name"], shared_only=True)
-        return {"allcount": len(pictures),
+        return {"allcount": friend.get("claimed_picture_count", len(pictures)),
                 "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
 
     def getfriendalbumpics(self, params):
