@@ -23,7 +23,6 @@ struct UploadJob {
 // One web picture to bring into the catalogue.
 struct DownloadJob {
     static constexpr int kWebIdLength = 18;
-    static constexpr int kFolderLength = 260;
     static constexpr int kAlbumNameLength = 64;
     static constexpr int kTitleLength = 260;
 

@@ -10,6 +10,7 @@
 #include "XmlRpcText.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -88,6 +89,23 @@ std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
     return address;
 }
 
+// "localhost" or a name under it, which name this machine.
+bool IsOwnMachineName(std::string_view host)
+{
+    constexpr std::string_view kOwnName = "localhost";
+    if (host.size() > kOwnName.size() && host[host.size() - kOwnName.size() - 1] == '.')
+        host.remove_prefix(host.size() - kOwnName.size());
+    return EqualNoCase(host, kOwnName);
+}
+
+// This machine's name, or an address written out (in any form the resolver reads) on this machine or its local
+// network.
+bool NamesLocalNetwork(const std::string& host)
+{
+    in_addr written{};
+    return IsOwnMachineName(host) || (::inet_aton(host.c_str(), &written) != 0 && IsLocalNetworkAddress(written));
+}
+
 using DownloadClock = std::chrono::steady_clock;
 
 // The scheme, host and port a connection was opened for, and the local-network rule its host was checked by:
@@ -143,9 +161,10 @@ public:
         if (m_socket == INVALID_SOCKET || !SetSocketNonBlocking(m_socket)
             || ResolveHostAddresses(host, WaitMilliseconds(), m_stop, addresses) != ResolveResult::Resolved)
             return "could not find " + host;
-        // The proxy is the user's own choice; the host may be anything a page names.
-        if (!proxy.use && m_limits->refuseLocalNetworks && IsLocalNetworkAddress(addresses.front())
-            && !EqualNoCase(address.host, m_limits->trustedLocalHost))
+        // The proxy is the user's own choice; the host may be anything a page names. Through the proxy the host
+        // is found there, so only what the address itself says can be judged here.
+        if (m_limits->refuseLocalNetworks && !EqualNoCase(address.host, m_limits->trustedLocalHost)
+            && (proxy.use ? NamesLocalNetwork(address.host) : IsLocalNetworkAddress(addresses.front())))
             return address.host + " is on this machine or its local network";
         if (!ConnectSocketTo(m_socket, addresses.front(), proxy.use ? proxy.port : address.port)
             && !IsTransientSocketError(LastSocketError()))

@@ -32,6 +32,7 @@ struct UrlDownloadLimits {
     std::string contentTypePrefix;
     // For an address a web page names: a host whose address lies on this machine or its local networks is
     // refused, unless it is this one (the service's own host, which may run there, as the tests' doubles do).
+    // Through the proxy, which finds the host itself, "localhost" and addresses written out are refused.
     bool refuseLocalNetworks = false;
     std::string trustedLocalHost;
 };

@@ -20,19 +20,26 @@
 
 namespace {
 
-DWORD ImageTypeOf(const WebPictureRecord& record)
+DWORD ImageTypeOfExtension(const CString& extension)
 {
-    CString extension = record.extension;
-    extension.MakeLower();
-    return ImageTypeFromExtension(extension.GetString());
+    CString lower = extension;
+    lower.MakeLower();
+    return ImageTypeFromExtension(lower.GetString());
+}
+
+// The extension the stored file gets: the service's when it names a picture type, else "jpg" (a ".jpeg" file's
+// picture comes back as "jpe"). The bytes are read by their signature whatever the name says, so another
+// extension would let a reply choose what opens the file outside the program: "htm" hands a picture's bytes,
+// and any page they also carry, to the browser.
+CString StoredExtension(const WebPictureRecord& record)
+{
+    return ImageTypeOfExtension(record.extension) != kImageTypeNone ? record.extension : CString(u"jpg");
 }
 
 // PIC_SEAR_FAC of a picture whose faces came from the web service with it.
 constexpr int kFacesFromWeb = 2;
 constexpr int kMaxNumberedName = 9999;
 constexpr int kTrainedOnWeb = 3;
-// An extension longer than any picture type's would only take room from the name.
-constexpr std::size_t kMaxExtensionBytes = 16;
 
 // The file name the title gives, else the record's file name field; never one that leaves its folder.
 CString DownloadBaseName(const WebPictureRecord& record)
@@ -57,7 +64,7 @@ CString NumberedDownloadName(const CString& name, const CString& extension, int 
 
 // The bytes that go to disk: as they came, or decoded, marked and encoded anew in their type. EILSEQ when the
 // picture cannot be decoded or encoded.
-int DownloadedBytes(const DownloadImport& picture, std::vector<BYTE>& marked, std::span<const BYTE>& bytes)
+int DownloadedBytes(const DownloadImport& picture, DWORD type, std::vector<BYTE>& marked, std::span<const BYTE>& bytes)
 {
     if (!picture.decode) {
         bytes = picture.bytes;
@@ -65,7 +72,6 @@ int DownloadedBytes(const DownloadImport& picture, std::vector<BYTE>& marked, st
     }
     // Saved anew from the decoded pixels, so that nothing but the marked picture reaches the disk.
     CxImage image;
-    const DWORD type = ImageTypeOf(picture.record);
     if (!image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
         return EILSEQ;
     image.WaterMarking(g_downloadWatermarkImage);
@@ -77,6 +83,14 @@ int DownloadedBytes(const DownloadImport& picture, std::vector<BYTE>& marked, st
     marked.assign(buffer, buffer + size);
     bytes = marked;
     return 0;
+}
+
+// The pixel a position in ten-thousandths of the side names, within the side: the service's box may reach past
+// the picture, and a number far outside the scale would overflow the product.
+int PixelOfPermyriad(int permyriad, int side)
+{
+    constexpr int kWholeSide = 10000;
+    return std::clamp(permyriad, 0, kWholeSide) * side / kWholeSide;
 }
 
 // The crop around a face: its rectangle widened by 40 % of its size on every side, inside the picture.
@@ -190,11 +204,11 @@ int CPictureCatalog::CatalogueDownloadedPicture(
 int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CString& folder, CString& fullPath)
 {
     const CString name = DownloadBaseName(picture.record);
-    const CString extension = SafeDownloadName(picture.record.extension, u"jpg", kMaxExtensionBytes);
+    const CString extension = StoredExtension(picture.record);
     fullPath = PathJoin(folder, NumberedDownloadName(name, extension, 0));
     std::vector<BYTE> marked;
     std::span<const BYTE> bytes;
-    if (const int error = DownloadedBytes(picture, marked, bytes))
+    if (const int error = DownloadedBytes(picture, ImageTypeOfExtension(extension), marked, bytes))
         return error;
     // The folder is made when missing (one level), as the first download into a new album's folder needs.
     CreateFolder(folder);
@@ -229,17 +243,17 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadImport& picture, const C
     if (!PathExists(fullPath))
         return kDownloadedFileMissing;
     CxImage image;
-    if (!image.Load(WideToUtf8(fullPath).c_str(), ImageTypeOf(picture.record)))
+    if (!image.Load(WideToUtf8(fullPath).c_str(), ImageTypeOfExtension(StoredExtension(picture.record))))
         return 1;
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
     CCatalogTransaction transaction(*this);
     std::vector<FaceRecord> stored;
     for (const DownloadImportFace& face : picture.faces) {
-        const int x1 = face.x1 * width / 10000;
-        const int y1 = face.y1 * height / 10000;
-        const int x2 = face.x2 * width / 10000;
-        const int y2 = face.y2 * height / 10000;
+        const int x1 = PixelOfPermyriad(face.x1, width);
+        const int y1 = PixelOfPermyriad(face.y1, height);
+        const int x2 = PixelOfPermyriad(face.x2, width);
+        const int y2 = PixelOfPermyriad(face.y2, height);
         if (x1 >= x2 || y1 >= y2)
             continue;
         const std::vector<BYTE> crop = EncodeFaceCrop(image, FaceCropRect(x1, y1, x2, y2, width, height));

@@ -81,9 +81,35 @@ TEST_F(Downloads, ANameFromTheServiceNeverLeavesTheDownloadFolder)
         EXPECT_EQ(c.stored, stored) << WideToUtf8(CString(c.title));
         std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
     }
-    DownloadImport escapingType = Picture(u"type");
-    escapingType.record.extension = u"/../../x";
-    EXPECT_EQ("type._.._.._x", Import(escapingType));
+}
+
+// The bytes are sniffed when they are read, so a picture with any extension would be catalogued; the extension
+// alone decides what opens the file outside the program ("htm": the browser, running what the bytes carry).
+TEST_F(Downloads, TheStoredFileTakesAPictureTypesExtensionWhateverTheServiceNames)
+{
+    const struct {
+        const char16_t* extension;
+        BYTE decode;
+        const char* stored;
+    } cases[] = {
+        {u"png", 0, "sea.png"},
+        {u"JPG", 0, "sea.JPG"},
+        {u"htm", 0, "sea.jpg"},
+        {u"/../../x", 0, "sea.jpg"},
+        // What the upload sends of a ".jpeg" file; a friend's picture is saved anew in the type it is named.
+        {u"jpe", 0, "sea.jpg"},
+        {u"jpe", 1, "sea.jpg"},
+        {u"htm", 1, "sea.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(CString(c.extension)) + " decode " + std::to_string(c.decode));
+        DownloadImport picture = Picture(u"sea");
+        picture.record.extension = c.extension;
+        picture.decode = c.decode;
+        const std::string stored = Import(picture);
+        EXPECT_EQ(c.stored, stored);
+        std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
+    }
 }
 
 TEST_F(Downloads, ATakenNameGetsTheNextNumberAndThePictureItsRowsAndThumbnail)
@@ -131,6 +157,19 @@ TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefu
     Import(noisy);
     EXPECT_EQ(0, Int("select count(*) from TRAIN_INFO where V_ID = 'big'"));
     EXPECT_EQ(2, Int("select count(*) from PIC_PER_RELATION"));
+}
+
+// The service's boxes are ten-thousandths of the picture; one reaching past it is cut to the picture, and one
+// wholly outside it (or so large that scaling it would overflow) names no face of it.
+TEST_F(Downloads, AFaceBoxFromTheServiceIsKeptInsideThePicture)
+{
+    DownloadImport picture = Picture(u"faces");
+    picture.faces = {{-5000, 1000, 3000, 3000, 0, u"left"}, {9000, 9000, 20000, 20000, 0, u"corner"},
+        {20000, 0, 30000, 5000, 0, u"beyond"}, {2000000000, 0, 2000000100, 5000, 0, u"huge"}};
+    Import(picture);
+    EXPECT_EQ((std::vector<std::string>{"left|0|10|60|30", "corner|180|90|200|100"}),
+        Rows("select t.V_ID, r.PIC_PER_POSX1, r.PIC_PER_POSY1, r.PIC_PER_POSX2, r.PIC_PER_POSY2 "
+             "from PIC_PER_RELATION r join TRAIN_INFO t on t.ID = r.ID order by r.ID"));
 }
 
 // The main window as the download import sees it: the list it shows, and the pictures it was told to add,

@@ -44,14 +44,14 @@ CString CutToUtf8Bytes(const CString& text, std::size_t maxBytes)
     return text.Left(kept);
 }
 
-CString SafeDownloadName(const CString& name, const CString& fallback, std::size_t maxBytes)
+CString SafeDownloadName(const CString& name, const CString& fallback)
 {
     CString safe = name;
     for (int i = 0; i < safe.GetLength(); ++i)
         if (IsUnsafeInFileName(safe[i]))
             safe.SetAt(i, u'_');
     safe.Trim();
-    safe = CutToUtf8Bytes(safe, maxBytes);
+    safe = CutToUtf8Bytes(safe, kMaxFileNameBytes);
     safe.TrimRight();
     if (safe.IsEmpty() || safe == u"." || safe == u"..")
         return fallback;

@@ -90,9 +90,9 @@ extern std::atomic<int> g_webIdRangeEnd;
 constexpr std::size_t kMaxFileNameBytes = 255;
 
 // A name from the service that stays one entry of its folder: every separator, control character and character a
-// file name may not hold replaced by "_", blanks at either end taken off, cut to at most maxBytes of UTF-8 at a
-// character's end, and "." or ".." (or nothing left) replaced by the fallback.
-CString SafeDownloadName(const CString& name, const CString& fallback, std::size_t maxBytes = kMaxFileNameBytes);
+// file name may not hold replaced by "_", blanks at either end taken off, cut to one folder entry (kMaxFileNameBytes of
+// UTF-8) at a character's end, and "." or ".." (or nothing left) replaced by the fallback.
+CString SafeDownloadName(const CString& name, const CString& fallback);
 
 // The longest head of the text whose UTF-8 takes at most maxBytes; a character is never cut in two.
 CString CutToUtf8Bytes(const CString& text, std::size_t maxBytes);

@@ -128,6 +128,28 @@ TEST_F(UrlDownloadTest, ThroughTheProxy)
     EXPECT_EQ("Host: download.example.invalid\nProxy-Authorization: Basic dTpw\n", request.headers);
 }
 
+// The proxy finds the host itself, and from where it stands (often this machine) an address written out or
+// this machine's name reaches what a page on the web must not.
+TEST_F(UrlDownloadTest, ThroughTheProxyAnAddressAPageNamesOnTheUsersOwnNetworkIsNotAsked)
+{
+    g_proxyUse = 1;
+    std::strcpy(g_proxyServer, "127.0.0.1");
+    g_proxyPort = m_double.Port();
+    const UrlDownloadLimits limits{.refuseLocalNetworks = true, .trustedLocalHost = "service.example.invalid"};
+    for (const std::string url :
+        {"http://localhost:631/admin", "http://LOCALHOST/x", "http://printer.localhost/x", "http://127.0.0.1/x",
+            "http://10.0.0.1/x", "http://192.168.1.1/admin", "http://169.254.169.254/meta", "http://2130706433/x"}) {
+        SCOPED_TRACE(url);
+        m_double.ServeFile(url, 200, "inside");
+        EXPECT_EQ(std::nullopt, DownloadUrlBody(url, CopyProxySettings(), nullptr, limits));
+    }
+    EXPECT_TRUE(m_double.Requests().empty());
+    for (const std::string url : {"http://pictures.example.invalid/p.jpg", "http://service.example.invalid/p.jpg"}) {
+        m_double.ServeFile(url, 200, "picture");
+        EXPECT_EQ("picture", DownloadUrlBody(url, CopyProxySettings(), nullptr, limits)) << url;
+    }
+}
+
 TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
 {
     m_double.StallFile("/slow");

@@ -163,8 +163,9 @@ void CFriendPictureView::RebuildPageChooser(int shownTotal)
 {
     if (!m_pageCombo.GetSafeHwnd())
         return;
-    const int pages = (shownTotal + CWebThumbPager::kPageSize - 1) / CWebThumbPager::kPageSize;
-    RebuildPageChooserRows(m_pageCombo, shownTotal, pages, kShownTotalRow);
+    constexpr int kPageSize = CWebThumbPager::kPageSize;
+    const int pages = shownTotal / kPageSize + (shownTotal % kPageSize != 0 ? 1 : 0);
+    RebuildPageChooserRows(m_pageCombo, shownTotal, std::min(pages, kMostChooserPages), kShownTotalRow);
 }
 
 void CFriendPictureView::OnSize(UINT type, int cx, int cy)

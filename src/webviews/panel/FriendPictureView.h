@@ -34,6 +34,9 @@ public:
     static constexpr int kChooserHeight = 16;
     // Where the first row of cells begins, at scroll position 0.
     static constexpr int kGridTop = 20;
+    // The pages the chooser offers at most: the service's total is its word only, and far more than any friend
+    // shares.
+    static constexpr int kMostChooserPages = 10000;
 
     // The friend list's pager and thumbnail downloader, which the views share.
     void AttachPager(CWebPicDownloader& downloader, CWebThumbPager& pager);

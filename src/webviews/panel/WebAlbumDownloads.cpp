@@ -35,7 +35,7 @@ std::vector<DownloadJob> MakeDownloadJobs(const std::vector<CString>& webIds, co
             job.albumName = destination.albumName.Left(DownloadJob::kAlbumNameLength);
             job.addToAlbum = 1;
         } else {
-            job.targetFolder = destination.folder.Left(DownloadJob::kFolderLength);
+            job.targetFolder = destination.folder;
         }
         job.keepAnswer = jobs.empty() ? 0 : 1;
         job.costsPoints = whose == DownloadedPictures::Friends ? 1 : 0;

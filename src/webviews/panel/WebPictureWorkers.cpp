@@ -42,16 +42,17 @@ struct CWebPictureWorkers::LoaderRun {
 
 namespace {
 
-// Pages 2 to the last of the service's total, appended as they come.
+// Pages 2 to the last of the service's total, appended as they come. A page without pictures is past the last
+// one, whatever the total says.
 void LoadLaterWebPicturePages(CWebPictureList& list, CWebServiceClient& client, const CSocketInterrupt& stop, int total)
 {
     constexpr int perPage = CWebPictureWorkers::kServicePageSize;
-    const int pageCount = (total + perPage - 1) / perPage;
+    const int pageCount = total / perPage + (total % perPage != 0 ? 1 : 0);
     for (int page = 2; page <= pageCount && !stop.IsRaised(); ++page) {
         std::vector<WebPictureInfo> pictures;
         std::int32_t pageTotal = 0;
         const int result = client.GetWebPictures(pictures, pageTotal, page, perPage);
-        if (result == kCallFailed || stop.IsRaised())
+        if (result == kCallFailed || stop.IsRaised() || (result == kCallDone && pictures.empty()))
             return;
         if (result == kCallDone)
             list.Append(pictures);
@@ -127,7 +128,7 @@ bool CWebPictureWorkers::LoadAll()
     {
         const std::lock_guard lock(m_loaderMutex);
         m_serviceTotal = total;
-        if (static_cast<int>(firstPage.size()) >= total || run->stop.IsRaised()
+        if (firstPage.empty() || static_cast<int>(firstPage.size()) >= total || run->stop.IsRaised()
             || !m_loaderThread.Start([list = m_list, run, total] {
                    LoadLaterWebPicturePages(*list, run->loaderClient, run->stop, total);
                    if (!run->stop.IsRaised())

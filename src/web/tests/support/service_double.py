@@ -457,7 +457,8 @@ class Service:
         page, perpage = params.number("page"), params.number("perpage")
         params.done()
         pictures = self.pictures_of(account["name"])
-        return {"allcount": len(pictures),
+        # A test may have the service claim another total than its pages hold.
+        return {"allcount": account.get("claimed_picture_count", len(pictures)),
                 "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
 
     def delwebpics(self, params):
@@ -494,7 +495,7 @@ class Service:
         friend = self.friend(account, params.number("friendid"))
         params.done()
         pictures = self.pictures_of(friend["name"], shared_only=True)
-        return {"allcount": len(pictures),
+        return {"allcount": friend.get("claimed_picture_count", len(pictures)),
                 "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
 
     def getfriendalbumpics(self, params):

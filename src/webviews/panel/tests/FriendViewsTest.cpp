@@ -227,6 +227,19 @@ TEST_F(FriendViewsTest, TheSpaceShowsServicePagesOfTheFriendsPicturesAndTheFrien
     EXPECT_EQ(IFriendViewOwner::kListMode, m_grid.GetViewMode());
 }
 
+// The total is only the service's word: a chooser row for each page it claims would hold the window for hours.
+TEST_F(FriendViewsTest, TheChooserOffersABoundedNumberOfPagesWhateverTotalTheServiceClaims)
+{
+    AddPictures(1);
+    m_double.Service("set_account", "{'name': 'bob', 'claimed_picture_count': 2000000000}");
+    CFrdSpaceView& view = OpenSpace();
+    ASSERT_TRUE(PumpUntil([&] { return LoadedPage(view, 1); }));
+    const std::vector<CString> rows = ChooserRows(view);
+    ASSERT_EQ(CFriendPictureView::kMostChooserPages + 1, static_cast<int>(rows.size()));
+    EXPECT_EQ(CString(u"允许查看  2000000000张图片"), rows.front());
+    EXPECT_EQ(CString(u"   第10000页"), rows.back());
+}
+
 TEST_F(FriendViewsTest, TheAlbumViewListsTheAlbumsOpensOneByPagesAndItsLinksGoBack)
 {
     AddAlbum("Trip", 120);

@@ -116,6 +116,26 @@ TEST_F(WebPictureWorkersTest, AFailedFirstPageLeavesTheListEmptyAndNotLoading)
     EXPECT_EQ(std::nullopt, m_list->FindByGid(100));
 }
 
+// The total is only the service's word: a total far above what its pages hold would keep the list loading, and
+// every look-up by id number waiting, for millions of pages.
+TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
+{
+    for (const int pictures : {0, 2}) {
+        SCOPED_TRACE(pictures);
+        m_list->Clear();
+        m_double.Reset();
+        SignIn();
+        const std::vector<CString> webIds = AddPictures(pictures);
+        m_double.Service("set_account", "{'name': 'ann', 'claimed_picture_count': 2000000000}");
+        auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
+        ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(10)));
+        EXPECT_TRUE(load.get());
+        EXPECT_FALSE(m_list->IsLoading());
+        EXPECT_EQ(webIds, ListedWebIds());
+        EXPECT_LE(PagesAsked().size(), 2u);
+    }
+}
+
 TEST_F(WebPictureWorkersTest, StopEndsAStalledLoadSoon)
 {
     AddPictures(3);
@@ -241,6 +261,12 @@ TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTheListedTitle)
         EXPECT_TRUE(job.targetFolder.IsEmpty());
     }
     EXPECT_EQ(CString(u"b"), album[1].title);
+
+    // A folder path cut short would name another folder, made anew beside the chosen one or missing.
+    const CString deepFolder = u"/home/ann/" + CString(u'长', 250) + u"/旅行";
+    const std::vector<DownloadJob> deep = MakeDownloadJobs({u"a"}, {deepFolder, {}, false}, list.TableOf({u"a"}));
+    ASSERT_EQ(1u, deep.size());
+    EXPECT_EQ(deepFolder, deep[0].targetFolder);
 }
 
 } // namespace
