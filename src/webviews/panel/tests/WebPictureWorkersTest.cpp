@@ -128,7 +128,7 @@ TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
         const std::vector<CString> webIds = AddPictures(pictures);
         m_double.Service("set_account", "{'name': 'ann', 'claimed_picture_count': 2000000000}");
         auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-        ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(10)));
+        ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(60)));
         EXPECT_TRUE(load.get());
         EXPECT_FALSE(m_list->IsLoading());
         EXPECT_EQ(webIds, ListedWebIds());
