@@ -1,47 +1,17 @@
 // The XML reader over files anyone may have written or sent: the settings file and downloaded task lists. The
 // input's first line holds the names the walk asks for, separated by blanks; the rest is the file.
 
+#include "FuzzInputFile.h"
 #include "Unicode.h"
 #include "XmlDocument.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// One file in memory for every input, opened by the reader through its /proc path like any other file.
-int InputFile()
-{
-    static const int fd = memfd_create("xml_document", 0);
-    if (fd < 0)
-        std::abort();
-    return fd;
-}
-
-const CString& InputFilePath()
-{
-    static const CString path(std::string("/proc/self/fd/") + std::to_string(InputFile()));
-    return path;
-}
-
-void WriteInputFile(std::string_view bytes)
-{
-    if (ftruncate(InputFile(), 0) != 0)
-        std::abort();
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t count
-            = pwrite(InputFile(), bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-        if (count <= 0)
-            std::abort();
-        written += static_cast<std::size_t>(count);
-    }
-}
 
 std::vector<CString> SplitNames(std::string_view line)
 {
@@ -83,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t lineEnd = std::min(input.find('\n'), input.size());
     const std::vector<CString> names = SplitNames(input.substr(0, lineEnd));
-    WriteInputFile(input.substr(std::min(lineEnd + 1, input.size())));
+    static const CFuzzInputFile file("xml_document");
+    file.Write(input.substr(std::min(lineEnd + 1, input.size())));
 
     CXmlDocument document;
     document.SetDoc(nullptr);
-    const BOOL wellFormed = document.Load(InputFilePath());
+    const BOOL wellFormed = document.Load(Utf8ToCString(file.Path()));
     // Only a well-formed document leaves the conversion report alone in the error text.
     if (wellFormed != (document.GetError().Find(u", ") < 0))
         __builtin_trap();

@@ -34,6 +34,8 @@ void ReadAsEveryAnswer(const XmlRpcVariant& answer)
     std::vector<WebAlbumInfo> albums;
     std::vector<WebPictureInfo> pictures;
     std::vector<FriendInfo> friends;
+    std::vector<FrameGroupRecord> frameGroups;
+    std::vector<FramePhotoRecord> framePhotos;
     std::vector<FaceVectorIdRecord> ids;
     std::vector<PersonIdRecord> persons;
     std::vector<RecognitionResult> results;
@@ -44,6 +46,8 @@ void ReadAsEveryAnswer(const XmlRpcVariant& answer)
         [&](XmlRpcVariant& value) { ReadAlbumList(value, albums); },
         [&](XmlRpcVariant& value) { ReadWebPicturePage(value, pictures, total); },
         [&](XmlRpcVariant& value) { ReadFriendList(value, friends); },
+        [&](XmlRpcVariant& value) { ReadFrameGroups(value, frameGroups); },
+        [&](XmlRpcVariant& value) { ReadFramePhotos(value, framePhotos); },
         [&](XmlRpcVariant& value) { ReadFriendAlbums(value, albums); },
         [&](XmlRpcVariant& value) { ReadFriendAlbumPage(value, pictures, total); },
         [&](XmlRpcVariant& value) { ReadFriendAlbumTitles(value, pictures); },

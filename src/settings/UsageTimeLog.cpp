@@ -65,6 +65,21 @@ void AppendUsageTimeMark(const CString& letter)
     file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
+std::vector<UsageTimeEntry> ParseUsageTimeEntries(const std::string& bytes)
+{
+    std::vector<UsageTimeEntry> entries;
+    const CString text = FromUtf16LittleEndian(bytes);
+    for (int start = 0; start < text.GetLength();) {
+        int slash = text.Find(u'/', start);
+        if (slash < 0)
+            slash = text.GetLength();
+        if (slash > start)
+            entries.push_back({text[start] == u'i' ? 0 : 1, LeadingNumber(text.Mid(start + 1, slash - start - 1))});
+        start = slash + 1;
+    }
+    return entries;
+}
+
 void ReadUsageTimeLog(UsageLogRecord* record)
 {
     const std::string machineId = WideToUtf8(GetMachineId());
@@ -73,17 +88,9 @@ void ReadUsageTimeLog(UsageLogRecord* record)
     std::string bytes;
     if (!ReadWholeFile(TimeLogFile(), bytes))
         return;
-    CString rest = FromUtf16LittleEndian(bytes);
-    while (!rest.IsEmpty() && rest != u"/") {
-        int slash = rest.Find(u'/');
-        if (slash < 0)
-            slash = rest.GetLength();
-        const CString entry = rest.Left(slash);
-        if (!entry.IsEmpty()) {
-            record->entries.push_back({entry[0] == u'i' ? 0 : 1, LeadingNumber(entry.Mid(1))});
-            ++record->count;
-        }
-        rest = rest.Mid(slash + 1);
+    for (const UsageTimeEntry& entry : ParseUsageTimeEntries(bytes)) {
+        record->entries.push_back(entry);
+        ++record->count;
     }
 }
 

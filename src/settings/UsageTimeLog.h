@@ -5,6 +5,7 @@
 
 #include "CString.h"
 
+#include <string>
 #include <vector>
 
 struct UsageTimeEntry {
@@ -20,5 +21,7 @@ struct UsageLogRecord {
 };
 
 void AppendUsageTimeMark(const CString& letter);
+// The entries of the log's bytes, in order; an entry without its closing "/" at the end counts too.
+std::vector<UsageTimeEntry> ParseUsageTimeEntries(const std::string& bytes);
 void ReadUsageTimeLog(UsageLogRecord* record);
 void DeleteUsageTimeLog();
