@@ -3,9 +3,12 @@
 #include "BlobFiles.h"
 #include "CatalogFixture.h"
 #include "CatalogTransaction.h"
+#include "FailureInjection.h"
+#include "SQLite3Connection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +117,44 @@ TEST_F(CompactionTest, ThumbnailsStoredMeanwhileByAnotherThreadKeepTheirBytesAnd
     compacted = true;
     writer.join();
     EXPECT_EQ(size_t{200} + stored, CheckedThumbnails().size());
+}
+
+// Each moved record is synced to the blob file before its row is committed, and a later run may write over the
+// old place, or the file's cut may drop it: the rows must reach the disk as surely as the records do.
+TEST_F(CompactionTest, APowerLossAfterTheCompactionLeavesEveryRowOnItsRecord)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    // Two runs, the second written over the first's old place, then the file cut below both old places.
+    AddThumbnail(1, 100, 64);
+    AddThumbnail(2, kMiB, 2 * kMiB);
+    AddThumbnail(3, 3 * kMiB, kMiB);
+
+    std::map<std::string, std::string> durable;
+    {
+        CFailingFileLayer layer;
+        CPictureCatalog compaction;
+        ASSERT_EQ(0, compaction.CompactBlobFiles());
+        durable = layer.DurableFiles();
+    }
+    mlt::test::CTempFolder afterPowerLoss;
+    const std::string catalogueFile = WideToUtf8(ProgramFile(u"MltTb.db"));
+    for (const auto& [path, bytes] : durable) {
+        ASSERT_EQ(0u, path.rfind(catalogueFile, 0)) << path;
+        mlt::test::WriteFileBytes(
+            PathJoin(afterPowerLoss.Path(), Utf8ToCString(path.substr(path.rfind('/') + 1))), bytes);
+    }
+    const std::string blobs = mlt::test::ReadFileBytes(BlobFilePath(BlobKind::Thumbnail));
+
+    CSQLite3Connection db;
+    db.Open(WideToUtf8(PathJoin(afterPowerLoss.Path(), u"MltTb.db")));
+    for (CSQLite3Cursor row = db.Query("select PIC_ID, PIC_OFFSET, PIC_LENGTH from PICTURE_INFO"); !row.AtEnd();
+         row.Step()) {
+        const std::int64_t offset = row.FieldInt64(1);
+        const std::int64_t length = row.FieldInt64(2);
+        ASSERT_LE(offset + length, static_cast<std::int64_t>(blobs.size())) << "record " << row.FieldInt(0);
+        EXPECT_TRUE(RecordBytes(row.FieldInt(0), length) == blobs.substr(static_cast<size_t>(offset), length))
+            << "record " << row.FieldInt(0) << " at " << offset;
+    }
 }
 
 TEST_F(CompactionTest, AFileWithoutRecordsIsCutToNothing)
