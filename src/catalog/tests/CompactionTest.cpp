@@ -157,6 +157,39 @@ TEST_F(CompactionTest, APowerLossAfterTheCompactionLeavesEveryRowOnItsRecord)
     }
 }
 
+TEST_F(CompactionTest, AFullDiskEndsTheCompactionWithEveryRecordWhereItsRowNamesIt)
+{
+    DestroyMainCatalog();
+    const CString dataFolder = PathJoin(Folder(), u"small");
+    ASSERT_TRUE(CreateFolder(dataFolder));
+    if (!MountSmallFileSystem(dataFolder, 1024 * 1024))
+        GTEST_SKIP() << "mounting is not allowed here";
+    const CMountGuard mount(dataFolder);
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(dataFolder).c_str(), 1);
+    RecomputeProgramFolder();
+    CreateMainCatalog();
+    ASSERT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
+    // The second record's new place overlaps its old one: it must be parked past the end of the file first.
+    AddThumbnail(1, 100, 50);
+    AddThumbnail(2, 1000, 200 * 1024);
+    const std::vector<std::string> before = CheckedThumbnails();
+    const CString filler = PathJoin(dataFolder, u"filler");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(filler, CFile::modeWrite | CFile::modeCreate));
+        const std::string block(4096, 'f');
+        while (file.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
+    }
+
+    EXPECT_EQ(-1, Catalog().CompactBlobFiles());
+    EXPECT_EQ(before, CheckedThumbnails());
+
+    ASSERT_TRUE(DeleteFile(filler));
+    EXPECT_EQ(0, Catalog().CompactBlobFiles());
+    EXPECT_EQ((std::vector<std::string>{"1|0|50", "2|50|204800"}), CheckedThumbnails());
+    DestroyMainCatalog();
+}
+
 TEST_F(CompactionTest, AFileWithoutRecordsIsCutToNothing)
 {
     WriteAt(BlobKind::Thumbnail, 0, std::string(500, 'x'));
