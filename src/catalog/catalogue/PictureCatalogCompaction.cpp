@@ -13,6 +13,35 @@ const BlobColumns kFaceColumns{"PIC_PER_RELATION", "PIC_FACE_OFFSET", "PIC_FACE_
 const BlobColumns kFeatureColumns{"PIC_PER_RELATION", "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", "ID", BlobKind::Feature};
 const BlobColumns* const kAllColumns[] = {&kThumbnailColumns, &kFaceColumns, &kFeatureColumns};
 
+// A compaction writes records over the old places of records moved before, and cuts the file below them: each
+// commit of new offsets must be on the disk before that, as the records are. The connection's usual commits
+// (synchronous=NORMAL) survive the program's end but not the machine's.
+class CSyncedCommits {
+public:
+    explicit CSyncedCommits(CPictureCatalog& catalog)
+        : m_catalog(catalog),
+          m_usual(catalog.QueryInt("PRAGMA synchronous"))
+    {
+        m_catalog.Execute(u"PRAGMA synchronous = FULL");
+    }
+    ~CSyncedCommits()
+    {
+        CString usual;
+        usual.Format(u"PRAGMA synchronous = %d", m_usual);
+        try {
+            m_catalog.Execute(usual);
+        } catch (const CSQLite3Exception&) {
+            // The connection only keeps syncing each commit.
+        }
+    }
+    CSyncedCommits(const CSyncedCommits&) = delete;
+    CSyncedCommits& operator=(const CSyncedCommits&) = delete;
+
+private:
+    CPictureCatalog& m_catalog;
+    const int m_usual;
+};
+
 void ShowCatalogMessage(const char16_t* text)
 {
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
@@ -73,6 +102,7 @@ int CPictureCatalog::CompactBlobFile(const CString& path, const BlobColumns& col
     }
     try {
         const CBlobWriteGate::CHold writersHeldOut;
+        const CSyncedCommits syncedCommits(*this);
         if (!CBlobCompactor(*this, file, columns).Compact())
             return -1;
     } catch (const CSQLite3Exception&) {

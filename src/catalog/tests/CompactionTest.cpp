@@ -3,9 +3,12 @@
 #include "BlobFiles.h"
 #include "CatalogFixture.h"
 #include "CatalogTransaction.h"
+#include "FailureInjection.h"
+#include "SQLite3Connection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +117,77 @@ TEST_F(CompactionTest, ThumbnailsStoredMeanwhileByAnotherThreadKeepTheirBytesAnd
     compacted = true;
     writer.join();
     EXPECT_EQ(size_t{200} + stored, CheckedThumbnails().size());
+}
+
+// Each moved record is synced to the blob file before its row is committed, and a later run may write over the
+// old place, or the file's cut may drop it: the rows must reach the disk as surely as the records do.
+TEST_F(CompactionTest, APowerLossAfterTheCompactionLeavesEveryRowOnItsRecord)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    // Two runs, the second written over the first's old place, then the file cut below both old places.
+    AddThumbnail(1, 100, 64);
+    AddThumbnail(2, kMiB, 2 * kMiB);
+    AddThumbnail(3, 3 * kMiB, kMiB);
+
+    std::map<std::string, std::string> durable;
+    {
+        CFailingFileLayer layer;
+        CPictureCatalog compaction;
+        ASSERT_EQ(0, compaction.CompactBlobFiles());
+        durable = layer.DurableFiles();
+    }
+    mlt::test::CTempFolder afterPowerLoss;
+    const std::string catalogueFile = WideToUtf8(ProgramFile(u"MltTb.db"));
+    for (const auto& [path, bytes] : durable) {
+        ASSERT_EQ(0u, path.rfind(catalogueFile, 0)) << path;
+        mlt::test::WriteFileBytes(
+            PathJoin(afterPowerLoss.Path(), Utf8ToCString(path.substr(path.rfind('/') + 1))), bytes);
+    }
+    const std::string blobs = mlt::test::ReadFileBytes(BlobFilePath(BlobKind::Thumbnail));
+
+    CSQLite3Connection db;
+    db.Open(WideToUtf8(PathJoin(afterPowerLoss.Path(), u"MltTb.db")));
+    for (CSQLite3Cursor row = db.Query("select PIC_ID, PIC_OFFSET, PIC_LENGTH from PICTURE_INFO"); !row.AtEnd();
+         row.Step()) {
+        const std::int64_t offset = row.FieldInt64(1);
+        const std::int64_t length = row.FieldInt64(2);
+        ASSERT_LE(offset + length, static_cast<std::int64_t>(blobs.size())) << "record " << row.FieldInt(0);
+        EXPECT_TRUE(RecordBytes(row.FieldInt(0), length) == blobs.substr(static_cast<size_t>(offset), length))
+            << "record " << row.FieldInt(0) << " at " << offset;
+    }
+}
+
+TEST_F(CompactionTest, AFullDiskEndsTheCompactionWithEveryRecordWhereItsRowNamesIt)
+{
+    DestroyMainCatalog();
+    const CString dataFolder = PathJoin(Folder(), u"small");
+    ASSERT_TRUE(CreateFolder(dataFolder));
+    if (!MountSmallFileSystem(dataFolder, 1024 * 1024))
+        GTEST_SKIP() << "mounting is not allowed here";
+    const CMountGuard mount(dataFolder);
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(dataFolder).c_str(), 1);
+    RecomputeProgramFolder();
+    CreateMainCatalog();
+    ASSERT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
+    // The second record's new place overlaps its old one: it must be parked past the end of the file first.
+    AddThumbnail(1, 100, 50);
+    AddThumbnail(2, 1000, 200 * 1024);
+    const std::vector<std::string> before = CheckedThumbnails();
+    const CString filler = PathJoin(dataFolder, u"filler");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(filler, CFile::modeWrite | CFile::modeCreate));
+        const std::string block(4096, 'f');
+        while (file.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
+    }
+
+    EXPECT_EQ(-1, Catalog().CompactBlobFiles());
+    EXPECT_EQ(before, CheckedThumbnails());
+
+    ASSERT_TRUE(DeleteFile(filler));
+    EXPECT_EQ(0, Catalog().CompactBlobFiles());
+    EXPECT_EQ((std::vector<std::string>{"1|0|50", "2|50|204800"}), CheckedThumbnails());
+    DestroyMainCatalog();
 }
 
 TEST_F(CompactionTest, AFileWithoutRecordsIsCutToNothing)

@@ -7,6 +7,8 @@ struct LayerFile {
     sqlite3_file base;
     CFailingFileLayer* layer;
     bool isDatabase;
+    // The path of a database or journal file; SQLite keeps the name alive while the file is open.
+    const char* path;
 };
 
 sqlite3_file* SystemFileOf(sqlite3_file* file)
@@ -34,13 +36,33 @@ int ReadOrFail(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offse
     return Forward<&sqlite3_io_methods::xRead>::Call(file, buffer, amount, offset);
 }
 
+int SyncAndKeep(sqlite3_file* file, int flags)
+{
+    const int rc = Forward<&sqlite3_io_methods::xSync>::Call(file, flags);
+    auto* own = reinterpret_cast<LayerFile*>(file);
+    if (rc == SQLITE_OK && own->path)
+        own->layer->Keep(own->path, SystemFileOf(file));
+    return rc;
+}
+
+std::string FileBytes(sqlite3_file* system)
+{
+    sqlite3_int64 size = 0;
+    if (system->pMethods->xFileSize(system, &size) != SQLITE_OK || size <= 0)
+        return {};
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (system->pMethods->xRead(system, bytes.data(), static_cast<int>(size), 0) != SQLITE_OK)
+        return {};
+    return bytes;
+}
+
 const sqlite3_io_methods kLayerMethods = {
     3,
     &Forward<&sqlite3_io_methods::xClose>::Call,
     &ReadOrFail,
     &Forward<&sqlite3_io_methods::xWrite>::Call,
     &Forward<&sqlite3_io_methods::xTruncate>::Call,
-    &Forward<&sqlite3_io_methods::xSync>::Call,
+    &SyncAndKeep,
     &Forward<&sqlite3_io_methods::xFileSize>::Call,
     &Forward<&sqlite3_io_methods::xLock>::Call,
     &Forward<&sqlite3_io_methods::xUnlock>::Call,
@@ -68,6 +90,9 @@ int OpenFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fl
     own->base.pMethods = &kLayerMethods;
     own->layer = layer;
     own->isDatabase = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
+    own->path = own->isDatabase ? name : nullptr;
+    if (own->path)
+        layer->KeepIfNew(own->path, SystemFileOf(file));
     return SQLITE_OK;
 }
 
@@ -88,6 +113,26 @@ CFailingFileLayer::~CFailingFileLayer()
 {
     sqlite3_vfs_unregister(&m_vfs);
     sqlite3_vfs_register(m_system, 1);
+}
+
+std::map<std::string, std::string> CFailingFileLayer::DurableFiles()
+{
+    std::lock_guard lock(m_durableLock);
+    return m_durable;
+}
+
+void CFailingFileLayer::KeepIfNew(const std::string& path, sqlite3_file* system)
+{
+    std::lock_guard lock(m_durableLock);
+    if (!m_durable.contains(path))
+        m_durable[path] = FileBytes(system);
+}
+
+void CFailingFileLayer::Keep(const std::string& path, sqlite3_file* system)
+{
+    std::string bytes = FileBytes(system);
+    std::lock_guard lock(m_durableLock);
+    m_durable[path] = std::move(bytes);
 }
 
 CFailingCatalog::CFailingCatalog() = default;

@@ -1,12 +1,15 @@
 #pragma once
 // Statement failures made to happen on demand, the way they happen in the field: a database held to its page
 // limit (a full disk: SQLite rolls the whole transaction back on a one-row insert), an authorizer that denies
-// reading a column (an error a read meets without ending the transaction), and a file layer whose next read
-// fails (an I/O error, after which SQLite ends the transaction).
+// reading a column (an error a read meets without ending the transaction), a file layer whose next read
+// fails (an I/O error, after which SQLite ends the transaction), and the same layer's record of what a power
+// loss would leave of the database and its journal.
 
 #include "PictureCatalog.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 
@@ -25,10 +28,19 @@ public:
     bool TakeReadFailure() { return m_failNextRead.exchange(false); }
     sqlite3_vfs& System() { return *m_system; }
 
+    // What a power loss now would leave of each database and journal file the layer opened, by path: its bytes
+    // at its last sync, or, never synced, as the layer first opened it (taken for on the disk by then).
+    std::map<std::string, std::string> DurableFiles();
+    // Called by the layer's files as they are opened and synced.
+    void KeepIfNew(const std::string& path, sqlite3_file* system);
+    void Keep(const std::string& path, sqlite3_file* system);
+
 private:
     sqlite3_vfs m_vfs{};
     sqlite3_vfs* m_system = nullptr;
     std::atomic<bool> m_failNextRead{false};
+    std::mutex m_durableLock;
+    std::map<std::string, std::string> m_durable;
 };
 
 // A worker's catalogue object whose statements the test can make fail.
