@@ -76,6 +76,12 @@ int CThumbnailPanel::NextFolderCellId()
     return next;
 }
 
+bool CThumbnailPanel::ShowsUncataloguedFile(const CString& path)
+{
+    std::lock_guard lock(m_viewListLock);
+    return m_pathMap.contains(path);
+}
+
 void CThumbnailPanel::AppendViewCell(CellPtr cell)
 {
     std::lock_guard lock(m_viewListLock);

@@ -214,6 +214,8 @@ public:
 
     // Synthetic ids of folder cells and of files the catalogue does not know yet: 0x1000000 upwards.
     int NextFolderCellId();
+    // Whether the file's cell is one the catalogue did not know when it was shown (as folder cells are too).
+    bool ShowsUncataloguedFile(const CString& path);
     // Appends the cell to the view list and its map (a folder cell's path to m_pathMap too); the first cell
     // of an empty selection becomes the current item. Any thread, but never while holding a lock of the
     // catalogue's caches: a paint holds the view lock while its cells read them.

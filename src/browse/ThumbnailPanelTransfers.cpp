@@ -96,8 +96,17 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
         // Moved as a file, whichever list shows it.
         drop.sourceKind = 0;
         drop.itemKind = folder ? 0 : DropItem::kPicture;
-        if (folder)
+        if (folder) {
             drop.path = PathWithoutTrailingSeparator(item.path);
+        } else if (ShowsUncataloguedFile(item.path)) {
+            // Shown by the folder monitor before the catalogue had it: it moves by its path, or with its row when
+            // the catalogue has caught up since.
+            drop.id = g_mainCatalog->GetPictureIdByPath(item.path);
+            if (drop.id <= 0) {
+                drop.itemKind = DropItem::kFile;
+                drop.path = item.path;
+            }
+        }
         items.push_back(drop);
         moved.push_back({item.id, !folder, item.path});
     }
@@ -107,7 +116,7 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
     RemoveMissingPictures(moved);
     for (const DropItem& item : items) {
         const CString movedTo = PathJoin(target, PathFileName(item.path));
-        if (item.itemKind != DropItem::kPicture && m_host && !PathExists(item.path) && PathExists(movedTo))
+        if (item.IsFolder() && m_host && !PathExists(item.path) && PathExists(movedTo))
             m_host->OnFolderMoved(item.path, movedTo);
     }
     // Folders on removable media are listed, never catalogued: the rows that came along leave with the folder.

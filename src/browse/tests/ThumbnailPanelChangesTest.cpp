@@ -188,6 +188,28 @@ TEST_F(PanelChangesTest, PicturesCopiedRenamedAndRemovedByAnotherProcessShowInTh
     EXPECT_EQ((std::vector<int>{m_ids[0], copiedId}), m_panel.GetViewPictureIds());
 }
 
+// The folder monitor shows a new file before the catalogue has it; dragged onto a folder with the catalogued
+// pictures, it moves with them, and the main frame hears of no folder moved.
+TEST_F(PanelChangesTest, AFileShownBeforeTheCatalogueHasItMovesOntoAFolder)
+{
+    const CString arrived = WritePicture(u"shown/new.jpg");
+    const CString target = m_folder.File(u"target");
+    ASSERT_TRUE(CreateFolder(target));
+    m_panel.OnPathCreated(arrived, FALSE, TRUE);
+    ASSERT_TRUE(CellOf(arrived));
+    ASSERT_EQ(0, g_mainCatalog->GetPictureIdByPath(arrived));
+    m_panel.SelectAll();
+
+    EXPECT_EQ(1, m_panel.MoveSelectionToFolder(target));
+    for (const char16_t* name : {u"a.jpg", u"b.jpg", u"new.jpg"}) {
+        EXPECT_TRUE(PathExists(PathJoin(target, name))) << WideToUtf8(name);
+        EXPECT_FALSE(PathExists(PathJoin(m_shown, name))) << WideToUtf8(name);
+    }
+    EXPECT_EQ(m_ids[0], g_mainCatalog->GetPictureIdByPath(PathJoin(target, u"a.jpg")));
+    EXPECT_FALSE(CellOf(arrived)) << "the moved file's cell goes";
+    EXPECT_TRUE(m_host.movedFolders.empty());
+}
+
 TEST_F(PanelChangesTest, PictureTextsReachTheCellsOnceTheCatalogueHasThem)
 {
     const PictureProperties written{u"sea", u"2008-02-03", u"Oslo", u"by the water"};

@@ -390,6 +390,9 @@ public:
     CString GetFolderPathById(int folderId);
     int GetFolderIdByPath(const CString& folderPath);
     int GetPictureIdByPath(const CString& fullPath);
+    // Whether the picture's row holds nothing the user gave it: no album, tag, face, place, caption, upload or
+    // download mark, nor a web id. False when the row is missing or cannot be read.
+    bool IsBarePicture(int pictureId);
     // From the catalogue alone (the free functions of CatalogLookups.h answer from the caches).
     CString GetFolderPath(int folderId);
     CString GetPicturePath(int pictureId);

@@ -50,6 +50,18 @@ int CPictureCatalog::GetPictureIdByPath(const CString& fullPath)
     return FindPictureOfPath(fullPath);
 }
 
+bool CPictureCatalog::IsBarePicture(int pictureId)
+{
+    return TableInt(u"select exists (select 1 from PICTURE_INFO where PIC_ID = ?1 and PIC_TAG_ID <= 0 "
+                    u"and coalesce(PIC_DES, '') = '' and coalesce(PIC_PLACE, '') = '' "
+                    u"and cast(BAK1 as integer) = 0) "
+                    u"and not exists (select 1 from PIC_ABL_RELATION where PIC_ID = ?1) "
+                    u"and not exists (select 1 from PIC_PER_RELATION where PIC_ID = ?1) "
+                    u"and not exists (select 1 from WEB_PICTURE_INFO where PIC_ID = ?1 and PIC_GID > 0)",
+               {pictureId})
+        == 1;
+}
+
 CString CPictureCatalog::GetFolderPath(int folderId)
 {
     return TableText(u"Select F_NAME\tfrom FOLDER_INFO where F_KIND = 0 and F_ID =?", {folderId});

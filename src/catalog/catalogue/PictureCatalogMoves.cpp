@@ -129,7 +129,7 @@ int CPictureCatalog::MoveItemsToFolder(const std::vector<DropItem>& items, const
                 } else {
                     keptIds += PicListItem(pictureId);
                 }
-            } else if (!lookAtOldPaths || !PathExists(item.path)) {
+            } else if (item.IsFolder() && (!lookAtOldPaths || !PathExists(item.path))) {
                 // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.
                 const CString oldPrefix = PathWithTrailingSeparator(item.path);
                 const int ownNameStart = PathWithoutTrailingSeparator(item.path).ReverseFind(kPathSeparator) + 1;

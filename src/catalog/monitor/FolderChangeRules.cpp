@@ -59,11 +59,16 @@ void CFolderChangeRules::ApplyFileRename(const CString& oldPath, const CString& 
         PurgePicture(oldPath);
         return;
     }
-    // A file the catalogue does not know, renamed onto a catalogued picture, is that picture saved anew the safe
-    // way (written whole under another name first): it keeps its row, with its albums, tags and faces.
-    if (m_catalogue.GetPictureIdByPath(oldPath) <= 0 && m_catalogue.GetPictureIdByPath(newPath) > 0) {
-        OnFileChanged(FileAction::Modified, newPath);
-        return;
+    // A file renamed onto a catalogued picture, that the catalogue does not know or knows with nothing of the
+    // user's, is that picture saved anew the safe way (written whole under another name first, and catalogued
+    // meanwhile when its folder is shown): the picture keeps its row, with its albums, tags and faces.
+    if (m_catalogue.GetPictureIdByPath(newPath) > 0) {
+        const int renamedId = m_catalogue.GetPictureIdByPath(oldPath);
+        if (renamedId <= 0 || m_catalogue.IsBarePicture(renamedId)) {
+            PurgePicture(oldPath);
+            OnFileChanged(FileAction::Modified, newPath);
+            return;
+        }
     }
     // A catalogued file renamed onto another takes its place: one file, one row.
     RemoveReplacedPicture(newPath);

@@ -2,6 +2,7 @@
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
 #include "FileSystem.h"
+#include "FolderChangeRules.h"
 #include "FolderMove.h"
 #include "FolderWatchRoots.h"
 #include "ShownListWindow.h"
@@ -273,27 +274,78 @@ TEST_F(FolderMonitorTest, APictureMovedByAnotherProgramKeepsItsIdAlbumsAndFacesS
     ExpectCacheInvariants();
 }
 
-// Saved the safe way by another program: written whole under another name, then renamed over the picture.
-TEST_F(FolderMonitorTest, APictureSavedOverThroughATemporaryFileKeepsItsIdAndAlbum)
+// Saved the safe way by another program: written whole under another name, then renamed over the picture. Where
+// the folder is shown, the temporary is catalogued as a picture of its own before the rename.
+class FolderMonitorSaveOver : public FolderMonitorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderMonitorSaveOver, APictureSavedOverThroughATemporaryFileKeepsItsIdAndAlbum)
 {
+    const bool shown = GetParam();
     Catalogue(u"a", {u"p.jpg"});
     const int picture = Int("select PIC_ID from PICTURE_INFO");
     AlbumRecord album{0, u"trip", {}, {}, {}, 0};
     ASSERT_EQ(CPictureCatalog::kNodeAdded, Catalog().CreateAlbum(album));
     ASSERT_EQ(1, Catalog().AddPicturesToAlbum({{picture, 0, DropItem::kPicture, {}}}, u"trip", -1));
-    monitorWindow.Show(Disk(u"elsewhere"));
+    monitorWindow.Show(Disk(shown ? u"a" : u"elsewhere"));
     Start();
 
     WritePicture(Disk(u"a/p-saving.jpg"), 16, 16);
+    if (shown) {
+        ASSERT_TRUE(Eventually([&] { return Pictures().size() == 2; })) << testing::PrintToString(Pictures());
+    }
     ASSERT_EQ(0, std::rename(WideToUtf8(Disk(u"a/p-saving.jpg")).c_str(), WideToUtf8(Disk(u"a/p.jpg")).c_str()));
-    EXPECT_TRUE(Eventually([&] { return Int("select count(*) from PICTURE_INFO where PIC_NWIDTH = 16") == 1; }))
-        << "the new content's thumbnail";
+    EXPECT_TRUE(Eventually([&] {
+        return Int("select count(*) from PICTURE_INFO where PIC_ID = ? and PIC_NWIDTH = 16", {picture}) == 1;
+    })) << "the new content's thumbnail on the picture's row";
     Settle();
     EXPECT_EQ(std::vector<std::string>{"a/p.jpg"}, Pictures());
     EXPECT_EQ(picture, Int("select PIC_ID from PICTURE_INFO"));
     EXPECT_EQ(1, Int("select count(*) from PIC_ABL_RELATION where PIC_ID = ?", {picture}));
+    EXPECT_EQ(std::to_string(picture) + "|", Text("select F_PICLIST from FOLDER_INFO where F_NAME = 'trip'"));
     ExpectCacheInvariants();
 }
+
+INSTANTIATE_TEST_SUITE_P(FolderShownOrNot, FolderMonitorSaveOver, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Shown" : "NotShown"; });
+
+struct RenamedOntoCase {
+    const char* name;
+    // Gives the renamed picture's row (?) something of the user's; none for a bare row.
+    const char16_t* give;
+    bool renamedTakesThePlace;
+};
+
+class FolderRenameOntoAPicture : public FolderMonitorTest, public ::testing::WithParamInterface<RenamedOntoCase> {};
+
+// One catalogued picture renamed onto another: a bare row is a temporary's, whose content the picture takes;
+// a row with anything of the user's is a picture of its own, which takes the other's place.
+TEST_P(FolderRenameOntoAPicture, TheRowWithTheUsersDataStays)
+{
+    Catalogue(u"a", {u"p.jpg", u"q.jpg"});
+    const int target = Int("select PIC_ID from PICTURE_INFO where PIC_FILENAME = 'p.jpg'");
+    const int renamed = Int("select PIC_ID from PICTURE_INFO where PIC_FILENAME = 'q.jpg'");
+    if (GetParam().give)
+        Catalog().Execute(GetParam().give, {renamed});
+    ASSERT_EQ(0, std::rename(WideToUtf8(Disk(u"a/q.jpg")).c_str(), WideToUtf8(Disk(u"a/p.jpg")).c_str()));
+
+    CFolderChangeRules(Catalog()).ApplyFileRename(Disk(u"a/q.jpg"), Disk(u"a/p.jpg"));
+    EXPECT_EQ(std::vector<std::string>{"a/p.jpg"}, Pictures());
+    EXPECT_EQ(GetParam().renamedTakesThePlace ? renamed : target, Int("select PIC_ID from PICTURE_INFO"));
+}
+
+const RenamedOntoCase kRenamedOntoCases[] = {
+    {"Bare", nullptr, false},
+    {"InAnAlbum", u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (?, 99)", true},
+    {"Tagged", u"update PICTURE_INFO set PIC_TAG_ID = 5 where PIC_ID = ?", true},
+    {"Described", u"update PICTURE_INFO set PIC_DES = 'by the sea' where PIC_ID = ?", true},
+    {"Placed", u"update PICTURE_INFO set PIC_PLACE = 'Oslo' where PIC_ID = ?", true},
+    {"WithAFace", u"insert into PIC_PER_RELATION (PIC_ID, PER_ID) values (?, 0)", true},
+    {"Uploaded", u"update PICTURE_INFO set BAK1 = '1' where PIC_ID = ?", true},
+    {"KnownOnTheWeb", u"update WEB_PICTURE_INFO set PIC_GID = 7 where PIC_ID = ?", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, FolderRenameOntoAPicture, ::testing::ValuesIn(kRenamedOntoCases),
+    [](const ::testing::TestParamInfo<RenamedOntoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FolderMonitorTest, AFolderMovedWhereNothingIsWatchedTakesItsPicturesAlong)
 {

@@ -74,14 +74,19 @@ struct FavouriteRecord {
 // One dropped or pasted cell of the thumbnail panel, in display order.
 struct DropItem {
     static constexpr int kPicture = 1;
+    // A file the catalogue has no row for (shown by the folder monitor before it was catalogued): it moves by its
+    // path, and the catalogue has nothing to record.
+    static constexpr int kFile = -1;
     // A picture's id, or a folder cell's id.
     int id = 0;
     // The node kind of the view the item comes from: 0 folder, 1 album, 3 person.
     int sourceKind = 0;
-    // kPicture, or any other value for a folder.
+    // kPicture, kFile, or any other value for a folder.
     int itemKind = kPicture;
-    // A folder item's path, without trailing separator.
+    // A folder's or an uncatalogued file's path, without trailing separator.
     CString path;
+
+    bool IsFolder() const { return itemKind != kPicture && itemKind != kFile; }
 };
 
 struct BatchRenameEntry {
