@@ -95,13 +95,14 @@ std::optional<ClipboardFiles> ReadClipboardFiles(HWND owner)
 DropItem MoveItemOf(CPictureCatalog& catalog, const CString& path)
 {
     DropItem item;
-    if (!IsFolder(path)) {
+    const bool folder = IsFolder(path);
+    if (!folder) {
         if (const int pictureId = catalog.GetPictureIdByPath(path); pictureId > 0) {
             item.id = pictureId;
             return item;
         }
     }
-    item.itemKind = 0;
+    item.itemKind = folder ? 0 : DropItem::kFile;
     item.path = PathWithoutTrailingSeparator(path);
     return item;
 }
