@@ -458,9 +458,10 @@ class Service:
         params.done()
         pictures = self.pictures_of(account["name"])
         listed = self.page(pictures, page, perpage)
-        # A test may have the service claim another total than its pages hold, and answer the pages past its
-        # last picture with a fault in place of an empty page.
-        if not listed and page > 1 and account.get("fault_past_last_page"):
+        # A test may have the service claim another total than its pages hold, and answer some pages, or those
+        # past its last picture, with a fault in place of their pictures.
+        if page in account.get("faulted_pages", ()) or (
+                not listed and page > 1 and account.get("fault_past_last_page")):
             raise fault(BACKEND_ERROR, "no such page")
         return {"allcount": account.get("claimed_picture_count", len(pictures)),
                 "piclist": [self.picture_entry(p) for p in listed]}

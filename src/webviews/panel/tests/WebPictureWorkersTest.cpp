@@ -147,6 +147,18 @@ TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
     }
 }
 
+TEST_F(WebPictureWorkersTest, ALoneFaultedPageIsSkipped)
+{
+    const std::vector<CString> webIds = AddPictures(2 * CWebPictureWorkers::kServicePageSize + 1);
+    m_double.Service("set_account", "{'name': 'ann', 'faulted_pages': [2]}");
+    EXPECT_TRUE(m_workers.LoadAll());
+    EXPECT_FALSE(m_list->IsLoading());
+    std::vector<CString> pagesOneAndThree(webIds.begin(), webIds.begin() + CWebPictureWorkers::kServicePageSize);
+    pagesOneAndThree.push_back(webIds.back());
+    EXPECT_EQ(pagesOneAndThree, ListedWebIds());
+    EXPECT_EQ(3u, PagesAsked().size());
+}
+
 TEST_F(WebPictureWorkersTest, StopEndsAStalledLoadSoon)
 {
     AddPictures(3);
