@@ -14,11 +14,15 @@
 #include "XmlDocument.h"
 #include "XmlRpcText.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -29,6 +33,10 @@ constexpr const char16_t* kTemporaryPrefix = u"Temp_";
 constexpr std::array<const char16_t*, 3> kTaskSections = {u"Web", u"Picture", u"Other"};
 constexpr std::size_t kMaxTaskListBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxAdsFileBytes = std::size_t{16} << 20;
+// A real list names the strip's page and a handful of pictures, well under a megabyte in all: these bounds only
+// stop a list that would fill the user's disk.
+constexpr std::size_t kMaxListedAdsFiles = 256;
+constexpr std::uintmax_t kMaxAdsFolderBytes = std::uintmax_t{64} << 20;
 constexpr int kAdsSilenceMilliseconds = 30000;
 constexpr int kAdsTotalMilliseconds = 120000;
 // How long Stop waits for a run before it lets the thread end on its own: only a name server that does not
@@ -89,32 +97,98 @@ bool IsServiceWebAddress(std::string_view url, std::string_view serviceRoot)
     return url.size() > serviceRoot.size() && XmlRpc::XmlRpcStartsWithNoCase(url, serviceRoot);
 }
 
-void DownloadListedFiles(const CString& folder, const std::string& serviceRoot, const UrlDownloadLimits& limits,
-    const CSocketInterrupt& stop)
+struct ListedFile {
+    std::string url;
+    CString name;
+};
+
+// The files of the stored task list that a run may bring: on the service's web host, with a plain name, the
+// first maxFiles of them. None when the list cannot be read.
+std::optional<std::vector<ListedFile>> ReadTaskList(
+    const CString& folder, const std::string& serviceRoot, std::size_t maxFiles)
 {
     CXmlDocument list;
     list.SetDoc(nullptr);
     if (!list.Load(PathJoin(folder, kTaskListName)) || !list.FindElem() || !list.IntoElem())
-        return;
+        return std::nullopt;
+    std::vector<ListedFile> files;
     // Each section is looked for after the one before it: a section out of order is passed over.
     for (const char16_t* section : kTaskSections) {
         if (!list.FindElem(section))
             continue;
-        while (list.FindChildElem(u"item") && !stop.IsRaised()) {
-            const std::string url = WideToUtf8(list.GetChildAttrib(u"url"));
-            const CString name = list.GetChildAttrib(u"name");
-            if (IsServiceWebAddress(url, serviceRoot) && IsAdsFileName(name))
-                DownloadIntoPlace(url, folder, name, limits, stop);
+        while (files.size() < maxFiles && list.FindChildElem(u"item")) {
+            ListedFile file{WideToUtf8(list.GetChildAttrib(u"url")), list.GetChildAttrib(u"name")};
+            if (IsServiceWebAddress(file.url, serviceRoot) && IsAdsFileName(file.name))
+                files.push_back(std::move(file));
         }
     }
+    return files;
+}
+
+// Removes the files of the folder that the list does not name: those of earlier lists, and downloads an ended
+// run left half-way. Folders and links are never the task's: they stay, and so does what a link points to.
+void RemoveUnlistedFiles(const CString& folder, const std::vector<ListedFile>& files)
+{
+    std::set<CString> listed{kTaskListName};
+    for (const ListedFile& file : files)
+        listed.insert(file.name);
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(ToFsPath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code kindError;
+        if (entry->is_symlink(kindError) || !entry->is_regular_file(kindError))
+            continue;
+        const CString path = FromFsPath(entry->path());
+        if (!listed.contains(PathFileName(path)))
+            DeleteFile(path);
+    }
+}
+
+// Brings the listed files in order while the folder's bytes stay within the bound: a file that does not fit in
+// what is left is passed over, and its old version goes too unless that one fits.
+void DownloadListedFiles(const CString& folder, const std::vector<ListedFile>& files, const UrlDownloadLimits& limits,
+    std::uintmax_t maxFolderBytes, const CSocketInterrupt& stop)
+{
+    const std::int64_t listBytes = GetRegularFileSize(PathJoin(folder, kTaskListName));
+    std::uintmax_t used = listBytes > 0 ? static_cast<std::uintmax_t>(listBytes) : 0;
+    for (const ListedFile& file : files) {
+        if (stop.IsRaised())
+            return;
+        const std::uintmax_t left = maxFolderBytes > used ? maxFolderBytes - used : 0;
+        if (left > 0) {
+            UrlDownloadLimits fileLimits = limits;
+            fileLimits.maxBytes = static_cast<std::size_t>(std::min<std::uintmax_t>(limits.maxBytes, left));
+            DownloadIntoPlace(file.url, folder, file.name, fileLimits, stop);
+        }
+        const CString path = PathJoin(folder, file.name);
+        const std::int64_t bytes = GetRegularFileSize(path);
+        if (bytes < 0)
+            continue;
+        if (static_cast<std::uintmax_t>(bytes) > left)
+            DeleteFile(path);
+        else
+            used += static_cast<std::uintmax_t>(bytes);
+    }
+}
+
+// The stored list's files into the folder, and no others.
+void BringListedFiles(const CString& folder, const std::string& serviceRoot, const CAdsTask::Settings& settings,
+    const CSocketInterrupt& stop)
+{
+    const std::optional<std::vector<ListedFile>> files
+        = ReadTaskList(folder, serviceRoot, settings.folderLimits.maxFiles);
+    if (!files || stop.IsRaised())
+        return;
+    RemoveUnlistedFiles(folder, *files);
+    DownloadListedFiles(folder, *files, settings.fileLimits, settings.folderLimits.maxBytes, stop);
 }
 
 } // namespace
 
 CAdsTask::Settings CAdsTask::DefaultSettings(std::function<bool()> usageReportAllowed)
 {
-    return {
-        std::move(usageReportAllowed), IsNetworkAvailable, AdsLimits(kMaxTaskListBytes), AdsLimits(kMaxAdsFileBytes)};
+    return {std::move(usageReportAllowed), IsNetworkAvailable, AdsLimits(kMaxTaskListBytes),
+        AdsLimits(kMaxAdsFileBytes), {.maxFiles = kMaxListedAdsFiles, .maxBytes = kMaxAdsFolderBytes}};
 }
 
 std::string CAdsTask::ServiceWebRoot()
@@ -146,7 +220,7 @@ void CAdsTask::RunAdsTask(RunControl& run, const Settings& settings, std::atomic
         return;
     if (CreateFolderTree(folder)) {
         DownloadIntoPlace(serviceRoot + kTaskListPath, folder, kTaskListName, settings.listLimits, stop);
-        DownloadListedFiles(folder, serviceRoot, settings.fileLimits, stop);
+        BringListedFiles(folder, serviceRoot, settings, stop);
     }
     if (stop.IsRaised())
         return;

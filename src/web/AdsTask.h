@@ -2,8 +2,9 @@
 // The left panel's background task that keeps the web strip's page up to date: it downloads the task list from
 // the service's web host, downloads every file the list names on that host into the "Ads" folder of the program
 // folder (made when missing; each file under a "Temp_" name first, renamed into place once whole, so the strip
-// never shows half a file), and tells the main window to reload the strip. The first run that may also sends the
-// usage report of "time.dat" with runnotify, and deletes the file once the service has taken it.
+// never shows half a file), and tells the main window to reload the strip. The folder then holds the list's files
+// alone, within bounds on their count and bytes: files the list no longer names go. The first run that may also
+// sends the usage report of "time.dat" with runnotify, and deletes the file once the service has taken it.
 //
 // Start and Stop belong to the owner's thread; a run never blocks it, however unreachable the service is: even
 // the network test runs on the task's own thread.
@@ -14,6 +15,7 @@
 #include "WorkerThread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,12 +29,19 @@ public:
     static constexpr UINT kFirstRunMilliseconds = 2000;
     static constexpr UINT kRepeatMilliseconds = 300000;
 
+    // How much of the "Ads" folder one task list may fill: the files past either bound are passed over.
+    struct FolderLimits {
+        std::size_t maxFiles = 0;
+        std::uintmax_t maxBytes = 0; // the task list's own bytes included
+    };
+
     struct Settings {
         // Whether the user lets the program send its usage report; asked before the report is sent.
         std::function<bool()> usageReportAllowed;
         std::function<bool()> networkAvailable;
         UrlDownloadLimits listLimits;
         UrlDownloadLimits fileLimits;
+        FolderLimits folderLimits;
     };
     // The program's network test and download limits.
     static Settings DefaultSettings(std::function<bool()> usageReportAllowed);

@@ -63,6 +63,7 @@ protected:
             CAdsTask::Settings settings = CAdsTask::DefaultSettings([this] { return m_reportAllowed.load(); });
             settings.networkAvailable = [this] { return m_networkAvailable.load(); };
             settings.fileLimits.maxBytes = kMaxFileBytes;
+            settings.folderLimits = m_folderLimits;
             m_task = std::make_unique<CAdsTask>(kMainWindow, std::move(settings));
         }
         return *m_task;
@@ -116,6 +117,7 @@ protected:
     std::atomic<bool> m_reportAllowed{true};
     std::atomic<bool> m_networkAvailable{true};
     std::unique_ptr<CAdsTask> m_task;
+    CAdsTask::FolderLimits m_folderLimits = CAdsTask::DefaultSettings({}).folderLimits;
 };
 
 TEST_F(AdsTaskTest, TheListedFilesReplaceTheOldOnesAndTheStripReloads)
@@ -208,6 +210,76 @@ TEST_F(AdsTaskTest, ADamagedOrOversizedFileNeverLands)
     RunOnce();
     EXPECT_EQ("whole again", AdsFileText(u"whole.gif"));
     EXPECT_EQ(2u, m_windows.Posted().size());
+}
+
+// The list is only the service's word: however many files it names and however large, the folder holds no more
+// than its bounds; what goes past them is passed over and the rest still comes.
+TEST_F(AdsTaskTest, AListBringsNoMoreFilesOrBytesThanTheFolderHolds)
+{
+    const struct {
+        const char* bound;
+        std::size_t maxFiles;
+        std::uintmax_t spareBytes; // over the list's own
+        std::set<std::string> landed;
+    } cases[] = {
+        {"files", 3, 10000, {"a.gif", "b.gif", "c.gif"}},
+        {"bytes", 100, 260, {"a.gif", "c.gif", "e.gif"}},
+    };
+    const std::pair<const char*, std::size_t> listed[]
+        = {{"a.gif", 100}, {"b.gif", 250}, {"c.gif", 150}, {"d.gif", 100}, {"e.gif", 10}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.bound);
+        std::filesystem::remove_all(ToFsPath(CAdsTask::AdsFolder()));
+        m_task.reset();
+        std::string items;
+        for (const auto& [name, bytes] : listed) {
+            m_double.ServeFile(std::string("/") + name, 200, std::string(bytes, 'x'));
+            items += Item(Url("/elsewhere"), "../not_counted.gif") + Item(Url(std::string("/") + name), name);
+        }
+        const std::string list = "<?xml version=\"1.0\"?><tasks><Picture>" + items + "</Picture></tasks>";
+        m_double.ServeFile("/adsTask.gif", 200, list);
+        m_folderLimits = {.maxFiles = test.maxFiles, .maxBytes = list.size() + test.spareBytes};
+        KeepAdsFile(u"d.gif", "from an earlier list");
+        RunOnce();
+        std::set<std::string> landed;
+        std::uintmax_t folderBytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(CAdsTask::AdsFolder()))) {
+            folderBytes += entry.file_size();
+            if (entry.path().filename() != "adsTask.xml")
+                landed.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(test.landed, landed) << "what is past a bound is not kept either";
+        EXPECT_LE(folderBytes, m_folderLimits.maxBytes);
+    }
+}
+
+// The folder holds the current list's files: the others go as the list stops naming them, and so do downloads an
+// ended run left half-way; what the task never puts there (folders, links and what they point to) stays.
+TEST_F(AdsTaskTest, FilesTheListNoLongerNamesAreRemoved)
+{
+    KeepAdsFile(u"old.gif", "old");
+    KeepAdsFile(u"Temp_cut.gif", "half");
+    KeepAdsFile(u"cl_ads.html", "old page");
+    ASSERT_TRUE(CreateFolderTree(PathJoin(CAdsTask::AdsFolder(), u"sub")));
+    WriteFileBytes(PathJoin(CAdsTask::AdsFolder(), u"sub/inner.gif"), "inner");
+    WriteFileBytes(m_folder.File(u"outside.txt"), "outside");
+    std::filesystem::create_symlink(ToFsPath(m_folder.File(u"outside.txt")), ToFsPath(AdsFile(u"link.gif")));
+
+    // Without any list nothing tells which files are current: every one stays.
+    RunOnce();
+    EXPECT_EQ("old", AdsFileText(u"old.gif"));
+    EXPECT_EQ("half", AdsFileText(u"Temp_cut.gif"));
+
+    m_double.ServeFile("/page.html", 200, "new page");
+    ServeTaskList("<Web>" + Item(Url("/page.html"), "cl_ads.html") + Item(Url("/missing"), "kept.gif") + "</Web>");
+    KeepAdsFile(u"kept.gif", "kept");
+    RunOnce();
+    EXPECT_EQ((std::set<std::string>{"Ads", "Ads/adsTask.xml", "Ads/cl_ads.html", "Ads/kept.gif", "Ads/sub",
+                  "Ads/sub/inner.gif", "Ads/link.gif", "outside.txt"}),
+        FolderEntries());
+    EXPECT_EQ("new page", AdsFileText(u"cl_ads.html"));
+    EXPECT_EQ("kept", AdsFileText(u"kept.gif")) << "a listed file whose download failed stays";
+    EXPECT_EQ("outside", ReadFileBytes(m_folder.File(u"outside.txt")));
 }
 
 TEST_F(AdsTaskTest, WithoutAListTheStripStillReloadsAndTheReportIsSent)

@@ -42,20 +42,30 @@ struct CWebPictureWorkers::LoaderRun {
 
 namespace {
 
+// A lone faulted page is skipped, as a passing fault of the service's; this many in a row are taken for the end
+// of the pictures, whatever the total says.
+constexpr int kMaxFaultedPagesInARow = 3;
+
 // Pages 2 to the last of the service's total, appended as they come. A page without pictures is past the last
 // one, whatever the total says.
 void LoadLaterWebPicturePages(CWebPictureList& list, CWebServiceClient& client, const CSocketInterrupt& stop, int total)
 {
     constexpr int perPage = CWebPictureWorkers::kServicePageSize;
     const int pageCount = total / perPage + (total % perPage != 0 ? 1 : 0);
+    int faultsInARow = 0;
     for (int page = 2; page <= pageCount && !stop.IsRaised(); ++page) {
         std::vector<WebPictureInfo> pictures;
         std::int32_t pageTotal = 0;
         const int result = client.GetWebPictures(pictures, pageTotal, page, perPage);
         if (result == kCallFailed || stop.IsRaised() || (result == kCallDone && pictures.empty()))
             return;
-        if (result == kCallDone)
-            list.Append(pictures);
+        if (result != kCallDone) {
+            if (++faultsInARow == kMaxFaultedPagesInARow)
+                return;
+            continue;
+        }
+        faultsInARow = 0;
+        list.Append(pictures);
     }
 }
 

@@ -41,8 +41,9 @@ public:
     ~CWebPictureWorkers();
 
     // Reads the list from the service into the (empty) list and returns once it is complete, or at once while
-    // another load runs. A failed first page leaves the list empty; a later page that gets no answer ends the
-    // load with what was read, a fault skips its page. True when the first page was read.
+    // another load runs. A failed first page leaves the list empty; a later page that gets no answer, or a few
+    // faulted pages in a row, end the load with what was read; a lone fault skips its page. True when the first
+    // page was read.
     bool LoadAll();
     // The service's count of the user's pictures, from the last first page read.
     int ServiceTotal() const;

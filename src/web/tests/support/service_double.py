@@ -457,9 +457,14 @@ class Service:
         page, perpage = params.number("page"), params.number("perpage")
         params.done()
         pictures = self.pictures_of(account["name"])
-        # A test may have the service claim another total than its pages hold.
+        listed = self.page(pictures, page, perpage)
+        # A test may have the service claim another total than its pages hold, and answer some pages, or those
+        # past its last picture, with a fault in place of their pictures.
+        if page in account.get("faulted_pages", ()) or (
+                not listed and page > 1 and account.get("fault_past_last_page")):
+            raise fault(BACKEND_ERROR, "no such page")
         return {"allcount": account.get("claimed_picture_count", len(pictures)),
-                "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
+                "piclist": [self.picture_entry(p) for p in listed]}
 
     def delwebpics(self, params):
         account = self.account_of(params)

@@ -117,23 +117,46 @@ TEST_F(WebPictureWorkersTest, AFailedFirstPageLeavesTheListEmptyAndNotLoading)
 }
 
 // The total is only the service's word: a total far above what its pages hold would keep the list loading, and
-// every look-up by id number waiting, for millions of pages.
+// every look-up by id number waiting, for millions of pages, whether the pages past the last picture come empty
+// or as faults.
 TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
 {
-    for (const int pictures : {0, 2}) {
-        SCOPED_TRACE(pictures);
+    const struct {
+        int pictures;
+        bool faultPastLastPage;
+        std::size_t maxPagesAsked;
+    } cases[] = {{0, false, 2}, {2, false, 2}, {2, true, 5}, {301, true, 6}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.pictures) + (test.faultPastLastPage ? " then faults" : " then empty"));
         m_list->Clear();
         m_double.Reset();
         SignIn();
-        const std::vector<CString> webIds = AddPictures(pictures);
-        m_double.Service("set_account", "{'name': 'ann', 'claimed_picture_count': 2000000000}");
+        const std::vector<CString> webIds = AddPictures(test.pictures);
+        m_double.Service("set_account",
+            "{'name': 'ann', 'claimed_picture_count': 2000000000, 'fault_past_last_page': "
+                + std::string(test.faultPastLastPage ? "True" : "False") + "}");
         auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-        ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(60)));
+        const bool ended = load.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!ended)
+            m_workers.StopAll(); // else the test would wait for the load on its way out
+        ASSERT_TRUE(ended);
         EXPECT_TRUE(load.get());
         EXPECT_FALSE(m_list->IsLoading());
         EXPECT_EQ(webIds, ListedWebIds());
-        EXPECT_LE(PagesAsked().size(), 2u);
+        EXPECT_LE(PagesAsked().size(), test.maxPagesAsked);
     }
+}
+
+TEST_F(WebPictureWorkersTest, ALoneFaultedPageIsSkipped)
+{
+    const std::vector<CString> webIds = AddPictures(2 * CWebPictureWorkers::kServicePageSize + 1);
+    m_double.Service("set_account", "{'name': 'ann', 'faulted_pages': [2]}");
+    EXPECT_TRUE(m_workers.LoadAll());
+    EXPECT_FALSE(m_list->IsLoading());
+    std::vector<CString> pagesOneAndThree(webIds.begin(), webIds.begin() + CWebPictureWorkers::kServicePageSize);
+    pagesOneAndThree.push_back(webIds.back());
+    EXPECT_EQ(pagesOneAndThree, ListedWebIds());
+    EXPECT_EQ(3u, PagesAsked().size());
 }
 
 TEST_F(WebPictureWorkersTest, StopEndsAStalledLoadSoon)
