@@ -170,13 +170,18 @@ bool HaveSameBytes(const std::string& first, const std::string& second)
 
 // Gives a filled copy the original's mode and times, and for a move its owner and a place on the disk. Last, since
 // writing into the copy changes its times and its mode may forbid writing.
-int FinishCopy(int descriptor, const struct stat& original, CopyFor purpose)
+// A moved entry keeps all the original had, what other programs keep beside its bytes too; a copy is a new file
+// with the original's mode and times.
+int FinishCopy(int descriptor, const std::string& from, const struct stat& original, CopyFor purpose)
 {
     if (purpose == CopyFor::Move)
         TakeOwnerAndGroupOf(descriptor, original);
+    if (::fchmod(descriptor, original.st_mode & 07777) != 0)
+        return errno;
+    if (purpose == CopyFor::Move)
+        TakeExtendedAttributesOf(descriptor, from.c_str());
     const timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::fchmod(descriptor, original.st_mode & 07777) != 0 || ::futimens(descriptor, times) != 0
-        || (purpose == CopyFor::Move && ::fsync(descriptor) != 0))
+    if (::futimens(descriptor, times) != 0 || (purpose == CopyFor::Move && ::fsync(descriptor) != 0))
         return errno;
     return 0;
 }
@@ -194,7 +199,7 @@ int CopyRegularFile(const std::string& from, const std::string& to, CopyFor purp
         return errno;
     int error = CopyOpenFile(source.Get(), target.Get(), original.st_size);
     if (error == 0)
-        error = FinishCopy(target.Get(), original, purpose);
+        error = FinishCopy(target.Get(), from, original, purpose);
     // A file system may report a write it could not finish only when the file is closed.
     if (::close(target.Release()) != 0 && error == 0)
         error = errno;
@@ -245,7 +250,7 @@ int CopyFolder(const std::string& from, const std::string& to, const struct stat
         error = ec.value();
     if (error == 0) {
         const CFileDescriptor folder(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        error = folder.IsOpen() ? FinishCopy(folder.Get(), original, purpose) : errno;
+        error = folder.IsOpen() ? FinishCopy(folder.Get(), from, original, purpose) : errno;
     }
     if (error != 0)
         Discard(to);

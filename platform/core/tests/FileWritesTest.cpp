@@ -20,6 +20,7 @@
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 using mlt::test::CTempFolder;
 using mlt::test::CTestMount;
@@ -354,6 +355,15 @@ TEST_P(CrossDeviceMoves, MoveWholeOrNotAtAll)
         ASSERT_EQ(0, ::chmod(WideToUtf8(source).c_str(), 0600));
         SetTimes(source, kTaken);
     }
+    // What other programs keep beside the bytes goes along, on the folder as on its pictures.
+    const std::string comment = "harbour at dawn";
+    const auto commented = [&c](const CString& path) {
+        return c.folder ? std::vector{path, PathJoin(path, u"a.jpg")} : std::vector{path};
+    };
+    bool attributes = true;
+    for (const CString& path : commented(source))
+        attributes = attributes
+            && ::setxattr(WideToUtf8(path).c_str(), "user.xdg.comment", comment.data(), comment.size(), 0) == 0;
     ASSERT_TRUE(CreateFolder(targetFolder));
     CTestMount targetMount(targetFolder);
     CTestMount sourceMount(sourceFolder);
@@ -376,6 +386,10 @@ TEST_P(CrossDeviceMoves, MoveWholeOrNotAtAll)
         EXPECT_EQ("b", ReadFileBytes(PathJoin(whole, u"day 2/b.jpg")));
     } else {
         EXPECT_EQ(0600u, StatOf(whole).st_mode & 07777);
+    }
+    if (attributes) {
+        for (const CString& path : commented(whole))
+            EXPECT_EQ(comment, AttributeOf(path, "user.xdg.comment")) << WideToUtf8(path);
     }
     EXPECT_EQ(!moved, PathExists(source)) << "the original goes only once the copy is in place";
     std::set<std::string> expectedInTarget;
