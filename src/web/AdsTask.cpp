@@ -126,13 +126,17 @@ std::optional<std::vector<ListedFile>> ReadTaskList(
 }
 
 // Removes the files of the folder that the list does not name: those of earlier lists, and downloads an ended
-// run left half-way. Folders and links are never the task's: they stay, and so does what a link points to.
+// run left half-way. Folders and links are never the task's: they stay, and so does what a link points to, the
+// folder's own link included.
 void RemoveUnlistedFiles(const CString& folder, const std::vector<ListedFile>& files)
 {
+    std::error_code error;
+    // A folder made a link leads to files that are someone else's.
+    if (std::filesystem::is_symlink(ToFsPath(folder), error) || error)
+        return;
     std::set<CString> listed{kTaskListName};
     for (const ListedFile& file : files)
         listed.insert(file.name);
-    std::error_code error;
     for (std::filesystem::directory_iterator entry(ToFsPath(folder), error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code kindError;

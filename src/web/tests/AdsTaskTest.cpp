@@ -280,6 +280,15 @@ TEST_F(AdsTaskTest, FilesTheListNoLongerNamesAreRemoved)
     EXPECT_EQ("new page", AdsFileText(u"cl_ads.html"));
     EXPECT_EQ("kept", AdsFileText(u"kept.gif")) << "a listed file whose download failed stays";
     EXPECT_EQ("outside", ReadFileBytes(m_folder.File(u"outside.txt")));
+
+    // The folder made a link to one of the user's: the files there are not the task's.
+    std::filesystem::remove_all(ToFsPath(CAdsTask::AdsFolder()));
+    const CString users = m_folder.File(u"users");
+    WriteFileBytes(PathJoin(users, u"adsTask.xml"), "");
+    WriteFileBytes(PathJoin(users, u"photo.jpg"), "photo");
+    std::filesystem::create_directory_symlink(ToFsPath(users), ToFsPath(CAdsTask::AdsFolder()));
+    RunOnce();
+    EXPECT_EQ("photo", ReadFileBytes(PathJoin(users, u"photo.jpg")));
 }
 
 TEST_F(AdsTaskTest, WithoutAListTheStripStillReloadsAndTheReportIsSent)
