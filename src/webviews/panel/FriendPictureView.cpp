@@ -163,8 +163,7 @@ void CFriendPictureView::RebuildPageChooser(int shownTotal)
 {
     if (!m_pageCombo.GetSafeHwnd())
         return;
-    constexpr int kPageSize = CWebThumbPager::kPageSize;
-    const int pages = shownTotal / kPageSize + (shownTotal % kPageSize != 0 ? 1 : 0);
+    const int pages = PagesHolding(shownTotal, CWebThumbPager::kPageSize);
     RebuildPageChooserRows(m_pageCombo, shownTotal, std::min(pages, kMostChooserPages), kShownTotalRow);
 }
 

@@ -3,6 +3,7 @@
 #include "SocketWait.h"
 #include "WebPictureList.h"
 #include "WebServiceClient.h"
+#include "WebThumbPager.h"
 
 template <typename Request>
 struct CWebPictureWorkers::Run {
@@ -51,7 +52,7 @@ constexpr int kMaxFaultedPagesInARow = 3;
 void LoadLaterWebPicturePages(CWebPictureList& list, CWebServiceClient& client, const CSocketInterrupt& stop, int total)
 {
     constexpr int perPage = CWebPictureWorkers::kServicePageSize;
-    const int pageCount = total / perPage + (total % perPage != 0 ? 1 : 0);
+    const int pageCount = PagesHolding(total, perPage);
     int faultsInARow = 0;
     for (int page = 2; page <= pageCount && !stop.IsRaised(); ++page) {
         std::vector<WebPictureInfo> pictures;

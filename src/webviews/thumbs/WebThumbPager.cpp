@@ -91,7 +91,7 @@ void CWebThumbPager::ComputePage()
 {
     const int count = PagedCount();
     m_itemCount = count;
-    m_pageCount = (count + kPageSize - 1) / kPageSize;
+    m_pageCount = PagesHolding(count, kPageSize);
     const int lastPage = std::max(m_pageCount, 1);
     // A page below 1 is the caller's mistake; it still yields a range inside the list.
     m_page = std::clamp(m_page, 1, lastPage);

@@ -15,6 +15,13 @@
 class CMltImageEntity;
 class CWebPicDownloader;
 
+// The pages that hold `count` items, `perPage` a page, rounded up without the overflow of adding first: the
+// service's counts may lie near the largest int.
+constexpr int PagesHolding(int count, int perPage)
+{
+    return count / perPage + (count % perPage != 0 ? 1 : 0);
+}
+
 class CWebThumbPager {
 public:
     // Sent to the owner by every page computation of a bound pager, lParam the page count (at least 1); the
