@@ -334,11 +334,21 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
     const std::int64_t length = file.GetLength();
     if (length < 0)
         return false;
-    bytes.resize(static_cast<size_t>(length));
-    const std::int64_t got = length ? file.Read(bytes.data(), length) : 0;
-    if (got < 0)
-        return false;
-    bytes.resize(static_cast<size_t>(got));
+    // The length is only where reading starts: the kernel's tables give none, and a file may grow meanwhile.
+    constexpr std::size_t kReadStep = 64 * 1024;
+    bytes.resize(static_cast<size_t>(length) + kReadStep);
+    std::size_t got = 0;
+    for (;;) {
+        const std::int64_t read = file.Read(bytes.data() + got, static_cast<std::int64_t>(bytes.size() - got));
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+        if (got == bytes.size())
+            bytes.resize(got + kReadStep);
+    }
+    bytes.resize(got);
     return true;
 }
 

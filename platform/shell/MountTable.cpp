@@ -1,8 +1,8 @@
 #include "MountTable.h"
 
+#include "FileSystem.h"
 #include "Unicode.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -44,15 +44,12 @@ std::vector<std::vector<std::string>> FieldsOfLines(const std::string& text)
     return lines;
 }
 
-// Read to its end: the kernel's tables give no size.
-std::vector<MountEntry> ReadTable(const char* path, std::vector<MountEntry> (*parse)(const std::string&))
+std::vector<MountEntry> ReadTable(const char16_t* path, std::vector<MountEntry> (*parse)(const std::string&))
 {
-    std::ifstream file(path);
-    if (!file)
+    std::string text;
+    if (!ReadWholeFile(path, text))
         return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse(text.str());
+    return parse(text);
 }
 
 } // namespace
@@ -91,12 +88,12 @@ std::vector<MountEntry> ParseFstab(const std::string& text)
 
 std::vector<MountEntry> ReadMountInfo()
 {
-    return ReadTable("/proc/self/mountinfo", ParseMountInfo);
+    return ReadTable(u"/proc/self/mountinfo", ParseMountInfo);
 }
 
 std::vector<MountEntry> ReadFstab()
 {
-    return ReadTable("/etc/fstab", ParseFstab);
+    return ReadTable(u"/etc/fstab", ParseFstab);
 }
 
 CString FileSystemOfPath(const std::vector<MountEntry>& entries, const CString& path)
