@@ -109,7 +109,8 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         return false;
     const CBusyScope busy(_busy);
     if (_dispatcher.interrupted()) {
-        XmlRpcError("Error in XmlRpcClient::execute: the client was interrupted.");
+        // Its owner interrupts a client only to stop its work, so a call that comes after is no error.
+        XmlRpcLog(1, "XmlRpcClient::execute: the client was interrupted.");
         return false;
     }
     if (!requestTargetIsClean())

@@ -66,7 +66,7 @@ bool XmlRpcDispatch::waitForEvents(std::vector<SocketWaitItem>& items)
     case SocketWaitResult::Ready:
         return true;
     case SocketWaitResult::Interrupted:
-        XmlRpcError("Error in XmlRpcDispatch::work: interrupted.");
+        XmlRpcLog(1, "XmlRpcDispatch::work: interrupted.");
         return false;
     case SocketWaitResult::TimedOut:
         if (_deadline >= 0.0 && now() >= _deadline)

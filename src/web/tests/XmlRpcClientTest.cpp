@@ -450,6 +450,8 @@ TEST_F(XmlRpcClientTest, InterruptEndsARunningCallAndRefusesLaterOnes)
     EXPECT_TRUE(busyRefused);
     EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
     EXPECT_EQ(1u, m_double.Requests().size());
+    // The program interrupts a client only to stop its work: that is no error of the service's.
+    EXPECT_TRUE(m_capture.Errors().empty()) << m_capture.All();
 }
 
 TEST_F(XmlRpcClientTest, UnreachableServersFail)
