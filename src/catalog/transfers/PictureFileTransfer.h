@@ -67,6 +67,11 @@ int CopyFileAs(const CString& source, const CString& target);
 // where the user can take it back. 0, or the error number; a file that cannot be placed is removed.
 int PlaceFileReplacing(const CString& temporary, const CString& target);
 
+// Moves a file or folder into the folder under the name, or the first free "name (n).ext" when it is taken, as
+// MoveFile does: the file itself, with all it keeps, never replacing anything. 0 and the path it lies at, or the
+// error number with the file where it was.
+int MoveUnderFreeName(const CString& from, const CString& name, const CString& targetFolder, CString& placed);
+
 // Renames a finished temporary file or folder to the name in the folder, or to the first free "name (n).ext" when
 // it is taken; never replaces anything, not even what appeared meanwhile. 0 and the placed path, or the error
 // number; what cannot be placed is removed.
