@@ -116,6 +116,12 @@ int PlaceFileReplacing(const CString& temporary, const CString& target)
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)
 {
     FileTransferResult result;
+    // A target that is no folder fails as itself: every copy would fail and name its source instead.
+    if (!paths.empty() && !IsFolder(targetFolder)) {
+        NoteFailure(result, PathExists(targetFolder) ? ENOTDIR : ENOENT, targetFolder);
+        result.failed = static_cast<int>(paths.size());
+        return result;
+    }
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
     std::vector<CString> copiedFolders;
     {

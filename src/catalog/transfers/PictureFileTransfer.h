@@ -34,7 +34,8 @@ public:
 
     // Copies the files and folders into the folder; a name taken there gives the copy "name (n).ext". A source
     // that has vanished is passed over; any other failure (a full disk, no permission, a folder into itself) ends
-    // the copying. The folder is then catalogued with the copies made, a copied folder with its whole tree.
+    // the copying. The folder is then catalogued with the copies made, a copied folder with its whole tree. A
+    // folder that is not there fails every file, and is the failure named.
     FileTransferResult CopyFiles(const std::vector<CString>& paths, const CString& targetFolder);
     // Copies the pictures of a device into the folder as CopyFiles does, but passes over each file the folder
     // holds already, with the same bytes under its name or one of its "name (n).ext" names: a card imported
