@@ -160,6 +160,17 @@ TEST_F(MainFrameShare, TheScreenSaverFolderHoldsRandomlyNamedCopiesOfTheChosenPi
     EXPECT_TRUE(LoggedMessages().empty());
 }
 
+// The folder made a link to one of the user's, for the screen saver to show it: the files there are the user's.
+TEST_F(MainFrameShare, TheScreenSaverFolderMadeALinkKeepsTheFilesItLeadsTo)
+{
+    const CString users = m_home.File(u"best");
+    mlt::test::WriteFileBytes(PathJoin(users, u"photo.jpg"), "photo");
+    std::filesystem::create_directory_symlink(ToFsPath(users), ToFsPath(ProgramFile(u"Screensaver")));
+    ShowAndSelectPictures(1);
+    Command(command_ids::kMakeScreenSaverCommand);
+    EXPECT_EQ("photo", mlt::test::ReadFileBytes(PathJoin(users, u"photo.jpg")));
+}
+
 TEST_F(MainFrameShare, WithoutAPictureScreenSaverTheCopiesAreMadeAndTheUserTold)
 {
     mlt::test::CEnvironmentKeeper::Set("PATH", WideToUtf8(m_tools.Path()));

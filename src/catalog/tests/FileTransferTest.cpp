@@ -422,6 +422,30 @@ TEST_F(DeviceImportTest, AFileTheTargetHoldsIsPassedOverAndADifferentOneOfItsNam
     }
 }
 
+// A target that is gone (removed since it was chosen, or a documents folder never made) is what fails, not the
+// card's pictures, which are all there.
+TEST_F(DeviceImportTest, ATargetThatIsNoFolderFailsNamingItselfAndCopiesNothing)
+{
+    const struct {
+        const char* what;
+        bool fileStandsThere;
+        int error;
+    } cases[] = {{"no folder at all", false, ENOENT}, {"a file where the folder was", true, ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString target = PathJoin(Folder(), u"gone");
+        if (c.fileStandsThere)
+            mlt::test::WriteFileBytes(target, "not a folder");
+        const FileTransferResult result = Transfer().ImportFiles(m_card, target);
+        EXPECT_EQ(result.done, 0);
+        EXPECT_EQ(result.failed, static_cast<int>(m_card.size()));
+        EXPECT_EQ(result.firstError, c.error);
+        EXPECT_EQ(result.firstFailedPath, target);
+        EXPECT_EQ(c.fileStandsThere, IsRegularFile(target));
+        ExpectCardKeptAndTargetCatalogued();
+    }
+}
+
 TEST_F(DeviceImportTest, AFileThatCannotBeReadEndsTheImportAndLeavesNoPartialFile)
 {
     // The first picture is there already, the second cannot be read: the third waits for the next import.

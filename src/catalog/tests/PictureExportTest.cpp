@@ -12,6 +12,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -536,6 +537,65 @@ TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhe
     ASSERT_TRUE(result);
     EXPECT_EQ(result->written, 0);
     EXPECT_TRUE(IsRegularFile(second));
+}
+
+// A picture moved as it is stays the same file wherever it lands, with what other programs keep beside its bytes
+// and whose it is, also where its name is taken or the catalogue does not know it.
+TEST_F(PictureExportTest, AMoveAsItIsKeepsTheFileItselfUnderAFreeName)
+{
+    const std::string comment = "harbour at dawn";
+    const struct {
+        const char* what;
+        bool catalogued;
+        bool nameTaken;
+        const char16_t* landsAs;
+    } cases[] = {
+        {"a picture the catalogue does not know", false, false, u"m.jpg"},
+        {"a catalogued picture whose name is taken", true, true, u"m (2).jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString source = Picture(u"m.jpg");
+        const std::string bytes = ReadFileBytes(source);
+        const std::string native = WideToUtf8(source);
+        if (::setxattr(native.c_str(), "user.xdg.comment", comment.data(), comment.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no extended attributes here";
+        ASSERT_EQ(::chmod(native.c_str(), 0640), 0);
+        const bool ownerGiven = ::chown(native.c_str(), 4321, 4322) == 0;
+        struct stat before {};
+        ASSERT_EQ(::stat(native.c_str(), &before), 0);
+        if (c.catalogued) {
+            ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE), 0);
+        }
+        if (c.nameTaken)
+            WriteFileBytes(PathJoin(m_target, u"m.jpg"), "another picture");
+        ExportSettings settings = ToTarget();
+        settings.operation = kExportMove;
+
+        const ExportResult result = Export(settings, {source});
+        EXPECT_EQ(result.written, 1);
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_FALSE(PathExists(source));
+        const CString moved = PathJoin(m_target, c.landsAs);
+        EXPECT_EQ(ReadFileBytes(moved), bytes);
+        std::string kept(64, '\0');
+        const ssize_t size = ::getxattr(WideToUtf8(moved).c_str(), "user.xdg.comment", kept.data(), kept.size());
+        kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
+        EXPECT_EQ(kept, comment);
+        struct stat after {};
+        ASSERT_EQ(::stat(WideToUtf8(moved).c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0640U);
+        if (ownerGiven) {
+            EXPECT_EQ(after.st_uid, 4321U);
+            EXPECT_EQ(after.st_gid, 4322U);
+        }
+        EXPECT_EQ(after.st_ino, before.st_ino) << "on one file system the file itself moves, nothing is copied";
+        if (c.nameTaken) {
+            EXPECT_EQ(ReadFileBytes(PathJoin(m_target, u"m.jpg")), "another picture");
+        }
+        std::filesystem::remove_all(ToFsPath(m_target));
+        ASSERT_TRUE(CreateFolder(m_target));
+    }
 }
 
 TEST_F(PictureExportTest, AMoveWhoseSourceCannotGoLeavesNoCopyBehind)

@@ -245,7 +245,7 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
 {
     if (m_settings.operation == kExportMove) {
         // A catalogued picture moves with its rows (albums, tags and faces stay); where its name is taken, or the
-        // catalogue does not know it, it is copied under a free name and the source goes.
+        // catalogue does not know it, the file alone moves under a free name.
         const CString target = PathJoin(m_settings.path, PathFileName(source));
         const int pictureId = m_catalog.GetPictureIdByPath(source);
         if (pictureId > 0 && !PathExists(target)) {
@@ -256,9 +256,7 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
                 return 0;
             }
         }
-        if (const int error = CopyFileIntoFolder(source, m_settings.path, written))
-            return error;
-        return RemoveMovedSource(source, written);
+        return MoveUnderFreeName(source, PathFileName(source), m_settings.path, written);
     }
     return CopyFileIntoFolder(source, m_settings.path, written);
 }

@@ -50,15 +50,14 @@ bool FolderHoldsCopyOf(const CString& targetFolder, const CString& source)
 
 } // namespace
 
-int PlaceFileUnderFreeName(
-    const CString& temporary, const CString& name, const CString& targetFolder, CString& copyPath)
+int MoveUnderFreeName(const CString& from, const CString& name, const CString& targetFolder, CString& placed)
 {
     const CString wanted = PathJoin(targetFolder, name);
     CString target = wanted;
     int error = EEXIST;
     while (!target.IsEmpty()) {
-        if (MoveFile(temporary, target)) {
-            copyPath = target;
+        if (MoveFile(from, target)) {
+            placed = target;
             return 0;
         }
         error = errno != 0 ? errno : EIO;
@@ -67,7 +66,15 @@ int PlaceFileUnderFreeName(
         target = FreeCollisionName(wanted);
         error = EEXIST;
     }
-    RemoveTree(temporary);
+    return error;
+}
+
+int PlaceFileUnderFreeName(
+    const CString& temporary, const CString& name, const CString& targetFolder, CString& copyPath)
+{
+    const int error = MoveUnderFreeName(temporary, name, targetFolder, copyPath);
+    if (error != 0)
+        RemoveTree(temporary);
     return error;
 }
 
@@ -109,6 +116,12 @@ int PlaceFileReplacing(const CString& temporary, const CString& target)
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)
 {
     FileTransferResult result;
+    // A target that is no folder fails as itself: every copy would fail and name its source instead.
+    if (!paths.empty() && !IsFolder(targetFolder)) {
+        NoteFailure(result, PathExists(targetFolder) ? ENOTDIR : ENOENT, targetFolder);
+        result.failed = static_cast<int>(paths.size());
+        return result;
+    }
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
     std::vector<CString> copiedFolders;
     {

@@ -34,7 +34,8 @@ public:
 
     // Copies the files and folders into the folder; a name taken there gives the copy "name (n).ext". A source
     // that has vanished is passed over; any other failure (a full disk, no permission, a folder into itself) ends
-    // the copying. The folder is then catalogued with the copies made, a copied folder with its whole tree.
+    // the copying. The folder is then catalogued with the copies made, a copied folder with its whole tree. A
+    // folder that is not there fails every file, and is the failure named.
     FileTransferResult CopyFiles(const std::vector<CString>& paths, const CString& targetFolder);
     // Copies the pictures of a device into the folder as CopyFiles does, but passes over each file the folder
     // holds already, with the same bytes under its name or one of its "name (n).ext" names: a card imported
@@ -66,6 +67,11 @@ int CopyFileAs(const CString& source, const CString& target);
 // Puts a finished temporary file under the name, whose file (when there is one) goes to the desktop's trash first,
 // where the user can take it back. 0, or the error number; a file that cannot be placed is removed.
 int PlaceFileReplacing(const CString& temporary, const CString& target);
+
+// Moves a file or folder into the folder under the name, or the first free "name (n).ext" when it is taken, as
+// MoveFile does: the file itself, with all it keeps, never replacing anything. 0 and the path it lies at, or the
+// error number with the file where it was.
+int MoveUnderFreeName(const CString& from, const CString& name, const CString& targetFolder, CString& placed);
 
 // Renames a finished temporary file or folder to the name in the folder, or to the first free "name (n).ext" when
 // it is taken; never replaces anything, not even what appeared meanwhile. 0 and the placed path, or the error

@@ -40,6 +40,10 @@ int EmptyScreenSaverFolder(const CString& folder)
 {
     if (folder.IsEmpty())
         return 0;
+    // A folder made a link to another leads to files that are someone else's.
+    std::error_code error;
+    if (std::filesystem::is_symlink(ToFsPath(PathWithoutTrailingSeparator(folder)), error) || error)
+        return 1;
     CFileFind finder;
     bool more = finder.FindFile(PathJoin(folder, u"*.*"));
     while (more) {

@@ -16,7 +16,8 @@ constexpr char16_t kScreenSaverFolderName[] = u"Screensaver";
 // Two random numbers from 0 to 32767 joined by "_". Two names may collide; the later copy then wins.
 CString MakeRandomFileName();
 
-// Deletes every file of the folder; sub-folders stay. 0 for an empty folder path, else 1.
+// Deletes every file of the folder; sub-folders stay, and so does all of a folder that is a link to another. 0 for
+// an empty folder path, else 1.
 int EmptyScreenSaverFolder(const CString& folder);
 
 // Copies the pictures into the folder, when it exists: under a random name with the source's extension, or under
