@@ -438,4 +438,28 @@ TEST_F(BatchRun, AWriteTheDiskRefusesLeavesEveryFileAsItWasAndIsReported)
     }
 }
 
+// A picture listed under a link and under its own name is one file: written over, it gets the stamp once, not
+// once for each name.
+TEST_F(BatchRun, APictureListedUnderALinkAndItsNameIsStampedOnce)
+{
+    const CString picture = Source(u"i.jpg");
+    const CString link = m_folder.File(u"link to i.jpg");
+    std::filesystem::create_symlink("i.jpg", ToFsPath(link));
+    // Half the mark's white over the picture's black each time: once is mid grey, twice far lighter.
+    const CBatchWatermarkStamp halfWhite(Filled(64, 48, kWhite), 50, {});
+    for (const unsigned threads : {1U, 2U}) {
+        SCOPED_TRACE(threads);
+        WritePicture(picture, Filled(64, 48, kBlack));
+        CCountingProgress progress;
+
+        const BatchRunResult result = RunBatchStamp({link, picture}, halfWhite, {TRUE, CString()}, &progress, threads);
+
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_EQ(2, progress.Steps()) << "the popup counts every listed picture";
+        EXPECT_TRUE(std::filesystem::is_symlink(ToFsPath(link)));
+        const BYTE red = ReadPicture(picture).GetPixelColor(32, 24).rgbRed;
+        EXPECT_NEAR(127, red, 8);
+    }
+}
+
 } // namespace
