@@ -11,10 +11,12 @@ constexpr BYTE kMarkerLead = 0xFF;
 constexpr BYTE kStartOfImage = 0xD8;
 constexpr BYTE kApp0 = 0xE0;
 constexpr BYTE kApp1 = 0xE1;
+constexpr BYTE kApp14 = 0xEE;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
 constexpr BYTE kStartOfScan = 0xDA;
 constexpr std::array<BYTE, 6> kExifSignature{'E', 'x', 'i', 'f', 0, 0};
+constexpr std::array<BYTE, 5> kAdobeSignature{'A', 'd', 'o', 'b', 'e'};
 // A TIFF structure starts with its byte order and the number 42 in that order.
 constexpr std::array<BYTE, 4> kTiffLittleEndian{'I', 'I', 42, 0};
 constexpr std::array<BYTE, 4> kTiffBigEndian{'M', 'M', 0, 42};
@@ -51,6 +53,15 @@ bool IsMetadata(BYTE marker)
     return (marker >= kApp1 && marker <= kApp15) || marker == kComment;
 }
 
+// The Adobe segment tells how the samples of this very encoding are coded (as red, green and blue, as CMYK, or as
+// brightness and colour differences): carried over to a new encoding it would make readers take the new samples
+// for something else.
+bool IsCodingNote(std::span<const BYTE> data, BYTE marker)
+{
+    return marker == kApp14 && data.size() >= kAdobeSignature.size()
+        && std::equal(kAdobeSignature.begin(), kAdobeSignature.end(), data.begin());
+}
+
 bool IsExifSegment(std::span<const BYTE> bytes, const Segment& segment)
 {
     return segment.marker == kApp1 && segment.size >= 4 + kExifSignature.size()
@@ -83,10 +94,9 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
         return markers;
     Segment segment;
     for (std::size_t offset = 2; ReadSegment(original, offset, segment); offset += segment.size) {
-        if (IsMetadata(segment.marker)) {
-            const auto data = original.subspan(segment.offset + 4, segment.size - 4);
+        const auto data = original.subspan(segment.offset + 4, segment.size - 4);
+        if (IsMetadata(segment.marker) && !IsCodingNote(data, segment.marker))
             markers.push_back({segment.marker, std::vector<BYTE>(data.begin(), data.end())});
-        }
     }
     return markers;
 }

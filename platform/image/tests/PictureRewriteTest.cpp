@@ -4,6 +4,7 @@
 #include "PictureRewrite.h"
 #include "GifTestFile.h"
 #include "PngTestFile.h"
+#include "SampledJpeg.h"
 #include "TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,24 @@ TEST(PictureRewrite, AnEditWrittenOverItsFileKeepsWhatTheFileSaysOfThePicture)
             EXPECT_NE(written.find("the photographer"), std::string::npos);
         }
     }
+}
+
+// The new encoding codes its samples its own way: a note of the original's coding carried over would make readers
+// take the new samples for something else and show other colours.
+TEST(PictureRewrite, AJpegWrittenAnewShowsItsColoursWhateverCodingItsOriginalHad)
+{
+    CTempFolder folder;
+    const CString file = folder.File(u"coded as rgb.jpg");
+    const Bytes original = FlatJpeg(16, 16, kRgbCoded, {200, 40, 60});
+    WriteFileBytes(file, std::string(original.begin(), original.end()));
+    const std::string path = PathText(file);
+    CxImage edited;
+    ASSERT_TRUE(edited.Load(path.c_str(), kImageTypeJpg));
+    ASSERT_LE(LargestDifference(edited, FilledPicture(16, 16, Rgb{200, 40, 60})), 2) << "read as it was made";
+
+    ASSERT_TRUE(edited.SaveKeepingMetadataOf(path.c_str(), kImageTypeJpg, path.c_str()));
+
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(path.c_str(), kImageTypeJpg));
+    EXPECT_LE(LargestDifference(reread, edited), 4);
 }
