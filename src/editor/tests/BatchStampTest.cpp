@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -243,6 +244,25 @@ TEST_F(BatchRun, OutputsTakeTheFirstFreeNameAndSourcesStay)
     for (const char16_t* taken : {u"a.jpg", u"a (2).jpg", u"a (3).jpg"})
         EXPECT_EQ("taken", mlt::test::ReadFileBytes(PathJoin(out, taken)));
     EXPECT_EQ(sourceBytes, mlt::test::ReadFileBytes(source));
+}
+
+// Pictures of one name from different folders, written at once into one folder, each get a name of their own.
+TEST_F(BatchRun, PicturesOfOneNameIntoOneFolderKeepApart)
+{
+    const CTempFolder other;
+    const CString dark = Source(u"j.jpg", kBlack);
+    const CString light = other.File(u"j.jpg");
+    WritePicture(light, Filled(64, 48, kGrey));
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+
+    const BatchRunResult result = RunBatchStamp({dark, light}, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, nullptr, 2);
+
+    EXPECT_EQ(2, result.written);
+    std::multiset<int> corners;
+    for (const char16_t* name : {u"j.jpg", u"j (2).jpg"})
+        corners.insert(ReadPicture(PathJoin(out, name)).GetPixelColor(0, 0).rgbRed / 50);
+    EXPECT_EQ((std::multiset<int>{kBlack.rgbRed / 50, kGrey.rgbRed / 50}), corners);
 }
 
 TEST_F(BatchRun, IntoTheSourcesOwnFolderNeverReplacesTheSource)
