@@ -11,10 +11,14 @@ constexpr BYTE kMarkerLead = 0xFF;
 constexpr BYTE kStartOfImage = 0xD8;
 constexpr BYTE kApp0 = 0xE0;
 constexpr BYTE kApp1 = 0xE1;
+constexpr BYTE kApp2 = 0xE2;
+constexpr BYTE kApp14 = 0xEE;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
 constexpr BYTE kStartOfScan = 0xDA;
 constexpr std::array<BYTE, 6> kExifSignature{'E', 'x', 'i', 'f', 0, 0};
+constexpr std::array<BYTE, 5> kAdobeSignature{'A', 'd', 'o', 'b', 'e'};
+constexpr std::array<BYTE, 4> kMultiPictureSignature{'M', 'P', 'F', 0};
 // A TIFF structure starts with its byte order and the number 42 in that order.
 constexpr std::array<BYTE, 4> kTiffLittleEndian{'I', 'I', 42, 0};
 constexpr std::array<BYTE, 4> kTiffBigEndian{'M', 'M', 0, 42};
@@ -51,6 +55,20 @@ bool IsMetadata(BYTE marker)
     return (marker >= kApp1 && marker <= kApp15) || marker == kComment;
 }
 
+bool StartsWith(std::span<const BYTE> data, std::span<const BYTE> signature)
+{
+    return data.size() >= signature.size() && std::equal(signature.begin(), signature.end(), data.begin());
+}
+
+// Segments that describe the original's own encoding rather than the picture, and would be false of a new one: the
+// Adobe segment tells how the samples are coded (as red, green and blue, as CMYK, or as brightness and colour
+// differences), the multi-picture segment where in the file further pictures lie.
+bool DescribesOwnEncoding(std::span<const BYTE> data, BYTE marker)
+{
+    return (marker == kApp14 && StartsWith(data, kAdobeSignature))
+        || (marker == kApp2 && StartsWith(data, kMultiPictureSignature));
+}
+
 bool IsExifSegment(std::span<const BYTE> bytes, const Segment& segment)
 {
     return segment.marker == kApp1 && segment.size >= 4 + kExifSignature.size()
@@ -83,10 +101,9 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
         return markers;
     Segment segment;
     for (std::size_t offset = 2; ReadSegment(original, offset, segment); offset += segment.size) {
-        if (IsMetadata(segment.marker)) {
-            const auto data = original.subspan(segment.offset + 4, segment.size - 4);
+        const auto data = original.subspan(segment.offset + 4, segment.size - 4);
+        if (IsMetadata(segment.marker) && !DescribesOwnEncoding(data, segment.marker))
             markers.push_back({segment.marker, std::vector<BYTE>(data.begin(), data.end())});
-        }
     }
     return markers;
 }
@@ -94,9 +111,7 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
 std::optional<std::size_t> ExifMarkerIndex(std::span<const JpegMarker> metadata)
 {
     for (std::size_t i = 0; i < metadata.size(); ++i) {
-        const std::vector<BYTE>& data = metadata[i].data;
-        if (metadata[i].code == kApp1 && data.size() >= kExifSignature.size()
-            && std::equal(kExifSignature.begin(), kExifSignature.end(), data.begin()))
+        if (metadata[i].code == kApp1 && StartsWith(metadata[i].data, kExifSignature))
             return i;
     }
     return std::nullopt;

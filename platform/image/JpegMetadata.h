@@ -11,7 +11,8 @@
 #include <vector>
 
 // The metadata segments of the original as markers for the encoder, in file order; empty when the bytes are not a
-// JPEG file or hold none. Segments that run past the end of the bytes are not taken.
+// JPEG file or hold none. Segments that run past the end of the bytes are not taken, nor those that describe the
+// original's own encoding (its samples' coding, the places of further pictures in the file) and not the picture.
 std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original);
 
 // Which of the metadata markers holds the Exif: the first APP1 segment that starts with "Exif\0\0".

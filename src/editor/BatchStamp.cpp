@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,19 @@ int StampOnePicture(const CString& source, const IPictureStamp& stamp, const Bat
     }
     CString placed;
     return PlaceFileUnderFreeName(temporary, name, output.folder, placed);
+}
+
+// Written over, a picture listed under a link and under its own name (or under two links) is one file: only its first
+// listing stamps it, or it would carry the stamp twice.
+std::vector<bool> ListedEarlier(const std::vector<CString>& paths, const BatchOutput& output)
+{
+    std::vector<bool> earlier(paths.size(), false);
+    if (!output.overwrite)
+        return earlier;
+    std::set<CString> files;
+    for (size_t i = 0; i < paths.size(); ++i)
+        earlier[i] = !files.insert(PathBehindLinks(paths[i])).second;
+    return earlier;
 }
 
 } // namespace
@@ -193,6 +207,7 @@ bool CBatchTextStamp::Stamp(CxImage& picture, const CString&) const
 BatchRunResult RunBatchStamp(const std::vector<CString>& paths, const IPictureStamp& stamp, const BatchOutput& output,
     IBatchProgress* progress, unsigned threads)
 {
+    const std::vector<bool> listedEarlier = ListedEarlier(paths, output);
     std::vector<int> errors(paths.size(), 0);
     std::atomic<size_t> next{0};
     std::atomic<bool> cancelled{false};
@@ -203,9 +218,11 @@ BatchRunResult RunBatchStamp(const std::vector<CString>& paths, const IPictureSt
                 cancelled = true;
                 return;
             }
-            errors[index] = StampOnePicture(paths[index], stamp, output);
-            if (errors[index] == 0)
-                ++written;
+            if (!listedEarlier[index]) {
+                errors[index] = StampOnePicture(paths[index], stamp, output);
+                if (errors[index] == 0)
+                    ++written;
+            }
             if (progress != nullptr)
                 progress->Step();
         }

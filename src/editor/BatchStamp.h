@@ -125,6 +125,7 @@ public:
 };
 
 // Stamps the pictures on the calling thread and helpers (threads 0: one a core). The stamp is shared by the
-// threads and must not change while the run lasts.
+// threads and must not change while the run lasts. Written over, a file listed again under another name through
+// links is stamped at its first listing only; every listing counts a step.
 BatchRunResult RunBatchStamp(const std::vector<CString>& paths, const IPictureStamp& stamp, const BatchOutput& output,
     IBatchProgress* progress, unsigned threads = 0);

@@ -4,6 +4,7 @@
 #include "PictureRewrite.h"
 #include "GifTestFile.h"
 #include "PngTestFile.h"
+#include "SampledJpeg.h"
 #include "TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,50 @@ TEST(PictureRewrite, AnEditWrittenOverItsFileKeepsWhatTheFileSaysOfThePicture)
             EXPECT_NE(written.find("the photographer"), std::string::npos);
         }
     }
+}
+
+// The new encoding codes its samples its own way: a note of the original's coding carried over would make readers
+// take the new samples for something else and show other colours.
+TEST(PictureRewrite, AJpegWrittenAnewShowsItsColoursWhateverCodingItsOriginalHad)
+{
+    CTempFolder folder;
+    const CString file = folder.File(u"coded as rgb.jpg");
+    const Bytes original = FlatJpeg(16, 16, kRgbCoded, {200, 40, 60});
+    WriteFileBytes(file, std::string(original.begin(), original.end()));
+    const std::string path = PathText(file);
+    CxImage edited;
+    ASSERT_TRUE(edited.Load(path.c_str(), kImageTypeJpg));
+    ASSERT_LE(LargestDifference(edited, FilledPicture(16, 16, Rgb{200, 40, 60})), 2) << "read as it was made";
+
+    ASSERT_TRUE(edited.SaveKeepingMetadataOf(path.c_str(), kImageTypeJpg, path.c_str()));
+
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(path.c_str(), kImageTypeJpg));
+    EXPECT_LE(LargestDifference(reread, edited), 4);
+}
+
+// What the original says of the picture (camera data, colour profile, comments) comes along; what describes its own
+// encoding (the samples' coding, where in the file further pictures lie) would be false of the new file.
+TEST(PictureRewrite, AJpegWrittenAnewKeepsWhatItsOriginalSaysOfThePictureAndNothingOfItsLayout)
+{
+    const auto bytesOf = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    const std::string exif = std::string("Exif\0\0", 6) + "MM" + std::string("\0\x2a\0\0\0\x08\0\0", 8);
+    const std::string profile = std::string("ICC_PROFILE\0\1\1", 14) + "profile bytes";
+    const std::string layout = std::string("MPF\0", 4) + "MM" + std::string("\0\x2a\0\0\0\x08", 6) + "far offsets";
+    CTempFolder folder;
+    const CString file = folder.File(u"camera.jpg");
+    const Bytes original = SampledJpeg(16, 16, k444,
+        {{0xE1, bytesOf(exif)}, {0xE2, bytesOf(profile)}, {0xE2, bytesOf(layout)}, {0xFE, bytesOf("a comment")}});
+    WriteFileBytes(file, std::string(original.begin(), original.end()));
+    const std::string path = PathText(file);
+    CxImage edited;
+    ASSERT_TRUE(edited.Load(path.c_str(), kImageTypeJpg));
+
+    ASSERT_TRUE(edited.SaveKeepingMetadataOf(path.c_str(), kImageTypeJpg, path.c_str()));
+
+    const std::string written = ReadFileBytes(file);
+    EXPECT_NE(written.find("Exif"), std::string::npos);
+    EXPECT_NE(written.find(profile), std::string::npos);
+    EXPECT_NE(written.find("a comment"), std::string::npos);
+    EXPECT_EQ(written.find("far offsets"), std::string::npos);
 }

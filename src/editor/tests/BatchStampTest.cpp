@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -244,6 +246,25 @@ TEST_F(BatchRun, OutputsTakeTheFirstFreeNameAndSourcesStay)
     EXPECT_EQ(sourceBytes, mlt::test::ReadFileBytes(source));
 }
 
+// Pictures of one name from different folders, written at once into one folder, each get a name of their own.
+TEST_F(BatchRun, PicturesOfOneNameIntoOneFolderKeepApart)
+{
+    const CTempFolder other;
+    const CString dark = Source(u"j.jpg", kBlack);
+    const CString light = other.File(u"j.jpg");
+    WritePicture(light, Filled(64, 48, kGrey));
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+
+    const BatchRunResult result = RunBatchStamp({dark, light}, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, nullptr, 2);
+
+    EXPECT_EQ(2, result.written);
+    std::multiset<int> corners;
+    for (const char16_t* name : {u"j.jpg", u"j (2).jpg"})
+        corners.insert(ReadPicture(PathJoin(out, name)).GetPixelColor(0, 0).rgbRed / 50);
+    EXPECT_EQ((std::multiset<int>{kBlack.rgbRed / 50, kGrey.rgbRed / 50}), corners);
+}
+
 TEST_F(BatchRun, IntoTheSourcesOwnFolderNeverReplacesTheSource)
 {
     const CString source = Source(u"b.jpg");
@@ -377,6 +398,88 @@ TEST_F(BatchRun, APictureOfAnotherTypeIsWrittenInItsOwnType)
     CxImage written;
     ASSERT_TRUE(written.Load(WideToUtf8(png).c_str(), kImageTypePng));
     EXPECT_EQ(255, written.GetPixelColor(7, 7).rgbRed);
+}
+
+// The names in a folder with their bytes, the mount's filler aside.
+std::map<std::string, std::string> FilesIn(const CString& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder))) {
+        const std::string name = entry.path().filename().string();
+        if (name != WideToUtf8(mlt::test::CTestMount::kFillerName))
+            files[name] = mlt::test::ReadFileBytes(FromFsPath(entry.path()));
+    }
+    return files;
+}
+
+// A disk that refuses the write: the picture is counted as failed with the disk's own cause, its source stays
+// whole, and nothing is left in the folder written to, under a final name or a temporary one.
+TEST_F(BatchRun, AWriteTheDiskRefusesLeavesEveryFileAsItWasAndIsReported)
+{
+    enum class Trouble { Full, ReadOnly };
+    struct Case {
+        const char* name;
+        Trouble trouble;
+        BOOL overwrite;
+        int error;
+    };
+    const Case cases[] = {
+        {"full disk, written over", Trouble::Full, TRUE, ENOSPC},
+        {"full disk, into a folder", Trouble::Full, FALSE, ENOSPC},
+        {"read-only disk, written over", Trouble::ReadOnly, TRUE, EROFS},
+        {"read-only disk, into a folder", Trouble::ReadOnly, FALSE, EROFS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CTempFolder place;
+        const CString disk = PathJoin(place.Path(), u"disk");
+        CreateFolder(disk);
+        mlt::test::CTestMount mount(disk);
+        if (c.trouble == Trouble::Full && !mount.Fresh(256 * 1024))
+            GTEST_SKIP() << "mounting file systems is not allowed here";
+        const CString source = c.overwrite ? PathJoin(disk, u"h.jpg") : m_folder.File(u"h.jpg");
+        WritePicture(source, Filled(64, 48, kBlack));
+        const bool refusing = c.trouble == Trouble::Full ? mount.Fill() : mount.ReadOnly();
+        if (!refusing)
+            GTEST_SKIP() << "mounting file systems is not allowed here";
+        const std::map<std::string, std::string> before = FilesIn(disk);
+        const std::string sourceBytes = mlt::test::ReadFileBytes(source);
+        CCountingProgress progress;
+
+        const BatchRunResult result
+            = RunBatchStamp({source}, WhiteMarkStamp({8, 8}, {}), {c.overwrite, disk}, &progress, 1);
+
+        EXPECT_EQ(0, result.written);
+        ASSERT_EQ(1U, result.failures.size());
+        EXPECT_EQ(c.error, result.failures[0].error) << WideToUtf8(FileErrorCause(result.failures[0].error));
+        EXPECT_EQ(1, progress.Steps());
+        EXPECT_EQ(sourceBytes, mlt::test::ReadFileBytes(source));
+        EXPECT_EQ(before, FilesIn(disk));
+    }
+}
+
+// A picture listed under a link and under its own name is one file: written over, it gets the stamp once, not
+// once for each name.
+TEST_F(BatchRun, APictureListedUnderALinkAndItsNameIsStampedOnce)
+{
+    const CString picture = Source(u"i.jpg");
+    const CString link = m_folder.File(u"link to i.jpg");
+    std::filesystem::create_symlink("i.jpg", ToFsPath(link));
+    // Half the mark's white over the picture's black each time: once is mid grey, twice far lighter.
+    const CBatchWatermarkStamp halfWhite(Filled(64, 48, kWhite), 50, {});
+    for (const unsigned threads : {1U, 2U}) {
+        SCOPED_TRACE(threads);
+        WritePicture(picture, Filled(64, 48, kBlack));
+        CCountingProgress progress;
+
+        const BatchRunResult result = RunBatchStamp({link, picture}, halfWhite, {TRUE, CString()}, &progress, threads);
+
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_EQ(2, progress.Steps()) << "the popup counts every listed picture";
+        EXPECT_TRUE(std::filesystem::is_symlink(ToFsPath(link)));
+        const BYTE red = ReadPicture(picture).GetPixelColor(32, 24).rgbRed;
+        EXPECT_NEAR(127, red, 8);
+    }
 }
 
 } // namespace
