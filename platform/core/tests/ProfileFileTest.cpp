@@ -4,7 +4,9 @@
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using mlt::test::CTempFolder;
@@ -112,6 +114,29 @@ TEST(ProfileFile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles)
             value.Format(u"v%d", k);
             EXPECT_EQ(value, GetPrivateProfileString(section, key, u"", ini));
         }
+}
+
+// A file that no run of ours wrote (another program's pipe, a file grown by a fault to gigabytes) reads as the
+// defaults, without waiting for a writer or taking its size in memory, and no write replaces it with one key.
+TEST(ProfileFile, AFileNotOursReadsAsDefaultsAndIsLeftAsItIs)
+{
+    CTempFolder dir;
+    const CString huge = dir.File(u"huge.ini");
+    WriteFileBytes(huge, "[S]\nk=1\n");
+    ASSERT_EQ(0, ::truncate(WideToUtf8(huge).c_str(), std::int64_t{1} << 40));
+    const CString pipe = dir.File(u"pipe.ini");
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(pipe).c_str(), 0600));
+
+    for (const CString& ini : {huge, pipe}) {
+        SCOPED_TRACE(WideToUtf8(PathFileName(ini)));
+        EXPECT_EQ(CString(u"-"), GetPrivateProfileString(u"S", u"k", u"-", ini));
+        EXPECT_EQ(7, GetPrivateProfileInt(u"S", u"k", 7, ini));
+        EXPECT_FALSE(WritePrivateProfileString(u"S", u"k", u"2", ini));
+    }
+    EXPECT_EQ(std::int64_t{1} << 40, GetFileSize(huge));
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(WideToUtf8(pipe).c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(ProfileFile, UnwritableLocationFails)
