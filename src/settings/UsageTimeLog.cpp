@@ -60,8 +60,12 @@ void AppendUsageTimeMark(const CString& letter)
     CString entry;
     entry.Format(u"%s%lld/", letter, static_cast<long long>(std::time(nullptr)));
     RecomputeProgramFolder();
+    const CString path = TimeLogFile();
+    // Opening a pipe that stands in the log's place would hold the start-up until a reader came.
+    if (PathExists(path) && !IsRegularFile(path))
+        return;
     CFile file;
-    if (!file.Open(TimeLogFile(), CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
+    if (!file.Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
         return;
     const std::int64_t end = file.SeekToEnd();
     const std::string bytes = ToUtf16LittleEndian(entry);

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using mlt::test::CTestMount;
@@ -83,6 +84,20 @@ TEST_F(UsageTimeLogTest, ALogGrownByAFaultToGigabytesReadsAsEmpty)
     EXPECT_EQ(0, record.count);
     EXPECT_TRUE(record.entries.empty());
     EXPECT_EQ(32, record.machineKey.GetLength());
+}
+
+// Start-up marks the log: a pipe another program left in its place must not hold it until a reader comes.
+TEST_F(UsageTimeLogTest, APipeInTheLogsPlaceIsLeftAlone)
+{
+    const std::string log = WideToUtf8(File(u"time.dat"));
+    ASSERT_EQ(0, ::mkfifo(log.c_str(), 0600));
+    AppendUsageTimeMark(u"i");
+    UsageLogRecord record;
+    ReadUsageTimeLog(&record);
+    EXPECT_EQ(0, record.count);
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(log.c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // The log's bytes run up to the end of a memory page of the small file system, so that the next mark needs a new
