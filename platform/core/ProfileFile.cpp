@@ -181,7 +181,9 @@ int GetPrivateProfileInt(const char16_t* section, const char16_t* key, int defau
             break;
         value = value * base + digit;
     }
-    return negative ? -static_cast<int>(value) : static_cast<int>(value);
+    // Negated before the conversion, where it cannot overflow: "-2147483648" is the lowest int, a larger number
+    // wraps around as it always has.
+    return static_cast<int>(negative ? 0u - value : value);
 }
 
 bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value, const CString& file)

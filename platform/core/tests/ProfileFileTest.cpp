@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "Unicode.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -67,9 +68,10 @@ TEST(ProfileFile, IntegersReadAsFarAsTheyGo)
 {
     CTempFolder dir;
     const CString ini = dir.File(u"x.ini");
-    WriteFileBytes(ini, "[S]\na=35\nb=-12\nc=0x1F\nd=7px\ne=px\nf=\ng=+4\n");
-    const std::pair<const char16_t*, int> cases[]
-        = {{u"a", 35}, {u"b", -12}, {u"c", 31}, {u"d", 7}, {u"e", 0}, {u"f", 99}, {u"g", 4}};
+    WriteFileBytes(
+        ini, "[S]\na=35\nb=-12\nc=0x1F\nd=7px\ne=px\nf=\ng=+4\nh=-2147483648\ni=4294967295\nj=-0x80000000\n");
+    const std::pair<const char16_t*, int> cases[] = {{u"a", 35}, {u"b", -12}, {u"c", 31}, {u"d", 7}, {u"e", 0},
+        {u"f", 99}, {u"g", 4}, {u"h", INT_MIN}, {u"i", -1}, {u"j", INT_MIN}};
     for (const auto& [key, expected] : cases)
         EXPECT_EQ(expected, GetPrivateProfileInt(u"S", key, 99, ini)) << WideToUtf8(key);
 }
