@@ -24,6 +24,9 @@ namespace {
 
 using KeyPath = std::vector<CString>;
 
+// Far above what the libraries' registrations take: a larger file is not a registry of ours.
+constexpr std::size_t kMaxRegistryFileBytes = 16 * 1024 * 1024;
+
 struct OpenKey {
     KeyPath path;
 };
@@ -110,7 +113,7 @@ std::optional<RegistryTree> LoadTree(const CString& registryPath)
     std::string text;
     if (!PathExists(registryPath))
         return RegistryTree();
-    if (!ReadWholeFile(registryPath, text))
+    if (!ReadSmallFile(registryPath, kMaxRegistryFileBytes, text))
         return std::nullopt;
     return mlt::com::RegistryFromText(text);
 }

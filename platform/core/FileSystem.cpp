@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "FileDescriptor.h"
 #include "FileOwner.h"
 #include "Unicode.h"
 
@@ -347,6 +348,44 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
         got += static_cast<std::size_t>(read);
         if (got == bytes.size())
             bytes.resize(got + kReadStep);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+bool ReadSmallFile(const CString& path, std::size_t maxBytes, std::string& bytes)
+{
+    // Opened without waiting, so that a pipe in the file's place cannot hold the reader until a writer comes.
+    const CFileDescriptor file(::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    // Room for a byte more than the file holds tells whether it grew meanwhile, as it may up to the bound.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t read = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+        if (read == 0 || got > maxBytes)
+            break;
+        if (got == bytes.size())
+            bytes.resize(std::min(got * 2, maxBytes + 1));
+    }
+    if (got > maxBytes) {
+        errno = EFBIG;
+        return false;
     }
     bytes.resize(got);
     return true;

@@ -151,6 +151,10 @@ CString GetHomeFolder();
 
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const CString& path, std::string& bytes);
+// Reads a whole regular file of at most maxBytes: for the program's own small files, which another program or a
+// fault may have replaced. False, with errno, for a larger file (EFBIG) and for anything but a regular file (a
+// pipe, a device), which it neither waits on nor reads.
+bool ReadSmallFile(const CString& path, std::size_t maxBytes, std::string& bytes);
 // Writes a whole file through a temporary file and a rename, so that readers never see half a file.
 bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
 

@@ -97,11 +97,16 @@ bool SameName(const CString& a, const char16_t* b)
     return a.CompareNoCase(name) == 0;
 }
 
-std::vector<CString> ReadLines(const CString& file)
+// Far above any settings file the program writes: a larger one is not ours, and reading it whole for each key
+// (start-up reads a thousand keys of one file at most) would stall the program.
+constexpr std::size_t kMaxProfileFileBytes = 1024 * 1024;
+
+// The file's lines; none for a missing file; nullopt for one that is there but cannot be read as a settings file.
+std::optional<std::vector<CString>> ReadLines(const CString& file)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
-        return {};
+    if (!ReadSmallFile(file, kMaxProfileFileBytes, bytes))
+        return errno == ENOENT ? std::optional<std::vector<CString>>(std::in_place) : std::nullopt;
     return SplitLines(bytes);
 }
 
@@ -137,7 +142,7 @@ CString GetPrivateProfileString(
     std::vector<CString> lines;
     {
         std::lock_guard lock(ProfileLock());
-        lines = ReadLines(file);
+        lines = ReadLines(file).value_or(std::vector<CString>());
     }
     std::optional<CString> value;
     if (section && key)
@@ -176,7 +181,9 @@ int GetPrivateProfileInt(const char16_t* section, const char16_t* key, int defau
             break;
         value = value * base + digit;
     }
-    return negative ? -static_cast<int>(value) : static_cast<int>(value);
+    // Negated before the conversion, where it cannot overflow: "-2147483648" is the lowest int, a larger number
+    // wraps around as it always has.
+    return static_cast<int>(negative ? 0u - value : value);
 }
 
 bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value, const CString& file)
@@ -184,7 +191,11 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
     if (!section)
         return false;
     const CProfileFileLock lock(file);
-    std::vector<CString> lines = ReadLines(file);
+    // The other keys of a file that cannot be read would be lost with it.
+    std::optional<std::vector<CString>> read = ReadLines(file);
+    if (!read)
+        return false;
+    std::vector<CString> lines = std::move(*read);
 
     // Locate the section and, within it, the key.
     std::optional<size_t> sectionStart;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Tens of thousands of runs' marks; a larger log is not ours, and it is not sent whole to the service.
+constexpr std::size_t kMaxLogBytes = 1024 * 1024;
+
 CString TimeLogFile()
 {
     return ProgramFile(u"time.dat");
@@ -57,12 +60,19 @@ void AppendUsageTimeMark(const CString& letter)
     CString entry;
     entry.Format(u"%s%lld/", letter, static_cast<long long>(std::time(nullptr)));
     RecomputeProgramFolder();
-    CFile file;
-    if (!file.Open(TimeLogFile(), CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
+    const CString path = TimeLogFile();
+    // Opening a pipe that stands in the log's place would hold the start-up until a reader came.
+    if (PathExists(path) && !IsRegularFile(path))
         return;
-    file.SeekToEnd();
+    CFile file;
+    if (!file.Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
+        return;
+    const std::int64_t end = file.SeekToEnd();
     const std::string bytes = ToUtf16LittleEndian(entry);
-    file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    // A full disk may take the start of a mark only: the log is cut back to its whole marks, or the next mark
+    // would be read as the rest of this one.
+    if (end >= 0 && !file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())))
+        file.SetLength(end);
 }
 
 std::vector<UsageTimeEntry> ParseUsageTimeEntries(const std::string& bytes)
@@ -86,7 +96,7 @@ void ReadUsageTimeLog(UsageLogRecord* record)
     record->machineKey = Md5HexString(
         reinterpret_cast<const unsigned char*>(machineId.c_str()), static_cast<int>(machineId.size() + 1));
     std::string bytes;
-    if (!ReadWholeFile(TimeLogFile(), bytes))
+    if (!ReadSmallFile(TimeLogFile(), kMaxLogBytes, bytes))
         return;
     for (const UsageTimeEntry& entry : ParseUsageTimeEntries(bytes)) {
         record->entries.push_back(entry);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +106,31 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndNeverOverwritten)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", KEY_READ, &key), ERROR_BADDB);
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", KEY_WRITE, &key), ERROR_BADDB);
     EXPECT_EQ(mlt::test::ReadFileBytes(m_registry.FilePath()), damaged);
+}
+
+// A file grown by a fault to gigabytes, or a pipe another program left in its place: neither is waited on nor read
+// into memory.
+TEST_F(RegistryTest, AHugeFileOrAPipeInItsPlaceIsReportedAndNeverOverwritten)
+{
+    const std::string path = WideToUtf8(m_registry.FilePath());
+    const auto huge = [&] {
+        mlt::test::WriteFileBytes(m_registry.FilePath(), "");
+        return ::truncate(path.c_str(), std::int64_t{1} << 40) == 0;
+    };
+    const auto pipe = [&] { return ::mkfifo(path.c_str(), 0600) == 0; };
+    for (const auto& make : {std::function<bool()>(huge), std::function<bool()>(pipe)}) {
+        ::unlink(path.c_str());
+        ASSERT_TRUE(make());
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", KEY_WRITE, &key), ERROR_BADDB);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
 }
 
 TEST_F(RegistryTest, TheFileComesFromTheSetting)

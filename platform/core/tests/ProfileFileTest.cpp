@@ -3,8 +3,11 @@
 #include "TestSupport.h"
 #include "Unicode.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using mlt::test::CTempFolder;
@@ -65,9 +68,10 @@ TEST(ProfileFile, IntegersReadAsFarAsTheyGo)
 {
     CTempFolder dir;
     const CString ini = dir.File(u"x.ini");
-    WriteFileBytes(ini, "[S]\na=35\nb=-12\nc=0x1F\nd=7px\ne=px\nf=\ng=+4\n");
-    const std::pair<const char16_t*, int> cases[]
-        = {{u"a", 35}, {u"b", -12}, {u"c", 31}, {u"d", 7}, {u"e", 0}, {u"f", 99}, {u"g", 4}};
+    WriteFileBytes(
+        ini, "[S]\na=35\nb=-12\nc=0x1F\nd=7px\ne=px\nf=\ng=+4\nh=-2147483648\ni=4294967295\nj=-0x80000000\n");
+    const std::pair<const char16_t*, int> cases[] = {{u"a", 35}, {u"b", -12}, {u"c", 31}, {u"d", 7}, {u"e", 0},
+        {u"f", 99}, {u"g", 4}, {u"h", INT_MIN}, {u"i", -1}, {u"j", INT_MIN}};
     for (const auto& [key, expected] : cases)
         EXPECT_EQ(expected, GetPrivateProfileInt(u"S", key, 99, ini)) << WideToUtf8(key);
 }
@@ -112,6 +116,29 @@ TEST(ProfileFile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles)
             value.Format(u"v%d", k);
             EXPECT_EQ(value, GetPrivateProfileString(section, key, u"", ini));
         }
+}
+
+// A file that no run of ours wrote (another program's pipe, a file grown by a fault to gigabytes) reads as the
+// defaults, without waiting for a writer or taking its size in memory, and no write replaces it with one key.
+TEST(ProfileFile, AFileNotOursReadsAsDefaultsAndIsLeftAsItIs)
+{
+    CTempFolder dir;
+    const CString huge = dir.File(u"huge.ini");
+    WriteFileBytes(huge, "[S]\nk=1\n");
+    ASSERT_EQ(0, ::truncate(WideToUtf8(huge).c_str(), std::int64_t{1} << 40));
+    const CString pipe = dir.File(u"pipe.ini");
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(pipe).c_str(), 0600));
+
+    for (const CString& ini : {huge, pipe}) {
+        SCOPED_TRACE(WideToUtf8(PathFileName(ini)));
+        EXPECT_EQ(CString(u"-"), GetPrivateProfileString(u"S", u"k", u"-", ini));
+        EXPECT_EQ(7, GetPrivateProfileInt(u"S", u"k", 7, ini));
+        EXPECT_FALSE(WritePrivateProfileString(u"S", u"k", u"2", ini));
+    }
+    EXPECT_EQ(std::int64_t{1} << 40, GetFileSize(huge));
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(WideToUtf8(pipe).c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(ProfileFile, UnwritableLocationFails)

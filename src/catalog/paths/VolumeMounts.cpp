@@ -6,6 +6,7 @@
 #include "Unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -103,8 +104,10 @@ public:
             text += kMountLine + WideToUtf8(mountPoint) + '\n';
         for (const CString& share : m_shares)
             text += kShareLine + WideToUtf8(share) + '\n';
-        // A volume that cannot be written down is remembered for this run only.
-        WriteWholeFileAtomically(m_file, text);
+        // A volume that cannot be written down is remembered for this run only; so is one seen while the file
+        // cannot be read, whose volumes would otherwise be lost with it.
+        if (m_fileRead)
+            WriteWholeFileAtomically(m_file, text);
     }
 
 private:
@@ -117,7 +120,8 @@ private:
         m_mountPoints.clear();
         m_shares.clear();
         std::string text;
-        if (!ReadWholeFile(m_file, text))
+        m_fileRead = ReadSmallFile(m_file, kMaxVolumesFileBytes, text) || errno == ENOENT;
+        if (!m_fileRead)
             return;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
@@ -128,8 +132,13 @@ private:
         }
     }
 
+    // Far more volumes than any computer has mounted: a larger file is not ours.
+    static constexpr std::size_t kMaxVolumesFileBytes = 1024 * 1024;
+
     std::mutex m_lock;
     CString m_file;
+    // Whether the file was read, or is not there yet: only then may it be written over.
+    bool m_fileRead = false;
     std::set<CString> m_mountPoints;
     std::set<CString> m_shares;
 };

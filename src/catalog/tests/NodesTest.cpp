@@ -261,4 +261,20 @@ TEST_F(NodesTest, AVolumeOnceSeenKeepsItsPathsWhileItIsAway)
     EXPECT_TRUE(back.HasVanished(PathJoin(share, u"2007")));
 }
 
+// The remembered volumes are what keeps an away volume's paths: a file of them that a fault made too large to be
+// one of ours is not read into memory, nor replaced by one that holds only the volume seen next.
+TEST_F(NodesTest, AVolumesFileGrownByAFaultToGigabytesIsNeitherReadNorReplaced)
+{
+    const CString file = PathJoin(Folder(), u"MltVolumes.dat");
+    mlt::test::WriteFileBytes(file, "mount\t/home/ann/remote\n");
+    constexpr std::int64_t kHuge = std::int64_t{1} << 40;
+    ASSERT_EQ(0, ::truncate(WideToUtf8(file).c_str(), kHuge));
+    const MountEntry root{u"/", u"/dev/sda1", u"ext4"};
+    const CString remote = PathJoin(Folder(), u"home/ann/remote");
+    ASSERT_TRUE(CreateFolderTree(PathJoin(remote, u"trip")));
+    const CMountedVolumes mounted({root, {remote, u"ann@host:", u"fuse.sshfs"}}, {root});
+    EXPECT_FALSE(mounted.HasVanished(PathJoin(remote, u"trip")));
+    EXPECT_EQ(kHuge, GetFileSize(file));
+}
+
 } // namespace

@@ -137,11 +137,25 @@ TEST(SettingsLists, ParseAndFormat)
         {u".jpg/.jpeg/", {u".jpg", u".jpeg"}},
         {u"a//b/", {u"a", u"", u"b"}},
         {u"a/b", {u"a", u"b"}},
+        {u"//", {u""}},
+        {u"a//", {u"a"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.items, ParseSettingsList(c.value)) << WideToUtf8(c.value);
     EXPECT_EQ(CString(u".jpg/.jpeg/"), FormatSettingsList({u".jpg", u".jpeg"}));
     EXPECT_EQ(CString(), FormatSettingsList({}));
+}
+
+// A value grown by a fault to millions of items is read in one pass: start-up must not stall on it.
+TEST(SettingsLists, AHugeListIsReadInOnePass)
+{
+    constexpr int kItems = 1'000'000;
+    std::u16string value;
+    for (int i = 0; i < kItems; ++i)
+        value += u"ab/";
+    const std::vector<CString> items = ParseSettingsList(CString(value));
+    ASSERT_EQ(static_cast<size_t>(kItems), items.size());
+    EXPECT_EQ(CString(u"ab"), items.back());
 }
 
 TEST(MachineId, FirstNonLoopbackInterfaceWithAnAddress)

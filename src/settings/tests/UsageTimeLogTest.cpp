@@ -6,7 +6,10 @@
 
 #include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using mlt::test::CTestMount;
 using mlt::test::ReadFileBytes;
 using mlt::test::WriteFileBytes;
 
@@ -70,6 +73,58 @@ TEST_F(UsageTimeLogTest, ReadsHandWrittenLogsAndDeletes)
     DeleteUsageTimeLog();
     EXPECT_FALSE(PathExists(File(u"time.dat")));
     DeleteUsageTimeLog();
+}
+
+TEST_F(UsageTimeLogTest, ALogGrownByAFaultToGigabytesReadsAsEmpty)
+{
+    WriteFileBytes(File(u"time.dat"), Utf16Le("i100/"));
+    ASSERT_EQ(0, ::truncate(WideToUtf8(File(u"time.dat")).c_str(), std::int64_t{1} << 40));
+    UsageLogRecord record;
+    ReadUsageTimeLog(&record);
+    EXPECT_EQ(0, record.count);
+    EXPECT_TRUE(record.entries.empty());
+    EXPECT_EQ(32, record.machineKey.GetLength());
+}
+
+// Start-up marks the log: a pipe another program left in its place must not hold it until a reader comes.
+TEST_F(UsageTimeLogTest, APipeInTheLogsPlaceIsLeftAlone)
+{
+    const std::string log = WideToUtf8(File(u"time.dat"));
+    ASSERT_EQ(0, ::mkfifo(log.c_str(), 0600));
+    AppendUsageTimeMark(u"i");
+    UsageLogRecord record;
+    ReadUsageTimeLog(&record);
+    EXPECT_EQ(0, record.count);
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(log.c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// The log's bytes run up to the end of a memory page of the small file system, so that the next mark needs a new
+// page; once the disk is full only the start of the mark fits.
+TEST_F(UsageTimeLogTest, AMarkThatFindsTheDiskFullLeavesTheLogAsItWas)
+{
+    CTestMount mount(Folder());
+    if (!mount.Fresh(64 * 1024))
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    std::string earlier;
+    for (int i = 0; i < 682; ++i)
+        earlier += "i1/";
+    const std::string log = Utf16Le(earlier);
+    ASSERT_EQ(4096u - 4u, log.size());
+    WriteFileBytes(File(u"time.dat"), log);
+    ASSERT_TRUE(mount.Fill());
+
+    AppendUsageTimeMark(u"o");
+    const std::string after = ReadFileBytes(File(u"time.dat"));
+    EXPECT_TRUE(after == log) << "a torn mark of " << after.size() - log.size() << " bytes was left";
+
+    ASSERT_TRUE(DeleteFile(PathJoin(Folder(), CTestMount::kFillerName)));
+    AppendUsageTimeMark(u"i");
+    const std::vector<UsageTimeEntry> entries = ParseUsageTimeEntries(ReadFileBytes(File(u"time.dat")));
+    ASSERT_EQ(ParseUsageTimeEntries(log).size() + 1, entries.size());
+    EXPECT_EQ(0, entries.back().flag);
+    EXPECT_GE(entries.back().value, 1'000'000'000) << "the mark after the full disk is whole";
 }
 
 } // namespace
