@@ -46,6 +46,12 @@ function(mlt_add_test name)
                        ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
+# The start of the names of this build tree's end-to-end test folders, in the temporary folder: another tree's
+# tests may run at the same time.
+string(MD5 MLT_BUILD_TREE_HASH ${CMAKE_BINARY_DIR})
+string(SUBSTRING ${MLT_BUILD_TREE_HASH} 0 8 MLT_BUILD_TREE_HASH)
+set(MLT_E2E_FOLDER mlt-e2e-${MLT_BUILD_TREE_HASH})
+
 # mlt_add_e2e_test(name SCRIPT file.py [PROGRAM target] [TIMEOUT seconds] [WRAPPER command ...] [ARGS ...]): an
 # end-to-end test (label e2e): the Python script drives the built program (Mirelto unless PROGRAM names another,
 # such as page_host) in a virtual X server through the shared driver, src/app/tests/e2e/mirelto_e2e.py (its README
@@ -69,8 +75,25 @@ function(mlt_add_e2e_test name)
             ${ARG_WRAPPER} ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
             --program $<TARGET_FILE:${ARG_PROGRAM}>
             --picture-writer $<TARGET_FILE:mirelto_test_pictures> --name ${name} ${ARG_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT ${ARG_TIMEOUT}
-                       ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/src/app/tests/e2e")
+  set_property(GLOBAL APPEND PROPERTY MLT_E2E_TESTS ${name})
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED mlt_e2e_folders
+                       ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/src/app/tests/e2e;MLT_E2E_FOLDER=${MLT_E2E_FOLDER}-${name}")
+endfunction()
+
+# The end-to-end tests' folders, one for each test, made before the first test and removed after the last. The
+# program's folder tree shows the folders beside each one on the way to a test's pictures: were they made and
+# removed as the tests come and go, they would move the rows under another test's pointer. Called once every
+# end-to-end test is added.
+function(mlt_add_e2e_folder_tests)
+  get_property(tests GLOBAL PROPERTY MLT_E2E_TESTS)
+  if(NOT tests)
+    return()
+  endif()
+  list(TRANSFORM tests PREPEND ${MLT_E2E_FOLDER}-)
+  add_test(NAME e2e_folders_made COMMAND sh -c "cd \"\${TMPDIR:-/tmp}\" && mkdir -p -- \"$@\"" sh ${tests})
+  add_test(NAME e2e_folders_removed COMMAND sh -c "rm -rf -- \"\${TMPDIR:-/tmp}\"/${MLT_E2E_FOLDER}-*")
+  set_tests_properties(e2e_folders_made PROPERTIES LABELS e2e FIXTURES_SETUP mlt_e2e_folders)
+  set_tests_properties(e2e_folders_removed PROPERTIES LABELS e2e FIXTURES_CLEANUP mlt_e2e_folders)
 endfunction()
 
 # mlt_add_benchmark(name SOURCES ... LIBS ...): a Google Benchmark program, built but not run by CI.

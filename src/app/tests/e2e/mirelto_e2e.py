@@ -228,6 +228,27 @@ def picture_of_dump(data):
     return Picture(width, height, rows)
 
 
+def _work_folder():
+    """The folder for a program's files: under CTest the test's own (MLT_E2E_FOLDER, in the temporary folder),
+    which stays for the other tests' sake, emptied; otherwise a new one."""
+    own = os.environ.get('MLT_E2E_FOLDER')
+    if not own:
+        return tempfile.mkdtemp(prefix='mirelto-e2e-')
+    folder = os.path.join(tempfile.gettempdir(), own)
+    os.makedirs(folder, exist_ok=True)
+    _empty(folder)
+    return folder
+
+
+def _empty(folder):
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            os.remove(path)
+
+
 class Program:
     """The program under test, started over a data folder, a home and a picture folder of its own in a
     temporary folder, with an environment the test sets whole (nothing of the caller's reaches the program but
@@ -248,7 +269,7 @@ class Program:
             self._session_bus = os.environ.get('DBUS_SESSION_BUS_ADDRESS')
             if not self._session_bus:
                 raise E2EFailure('no session bus: register the test with WRAPPER with_secret_store.sh')
-        self._work = tempfile.mkdtemp(prefix='mirelto-e2e-')
+        self._work = _work_folder()
         self.data = os.path.join(self._work, 'data')
         self.pictures = os.path.join(self._work, 'pictures')
         self.home = os.path.join(self._work, 'home')
@@ -288,6 +309,8 @@ class Program:
             self._kill()
             if os.environ.get('MLT_E2E_KEEP'):
                 print('kept', self._work, file=sys.stderr)
+            elif os.environ.get('MLT_E2E_FOLDER'):
+                _empty(self._work)
             else:
                 shutil.rmtree(self._work, ignore_errors=True)
         return False

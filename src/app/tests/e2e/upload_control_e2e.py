@@ -70,7 +70,8 @@ def choose_pictures(program, panel, folder_name, in_folder, picks):
     in the folder list, picks those at the indexes and moves them to the upload list; returns their file names."""
     tree = program.control(panel, id=FOLDER_TREE)
     home = next(item for item in program.items(tree) if item.text.rstrip('/').endswith('/home'))
-    program.double_click(home)
+    # Near the label's left end: the home folder's whole path runs on past the tree's edge.
+    program.double_click(home, at=(4, home.rect.height // 2))
     program.click(e2e.wait_for(lambda: program.find_item(tree, folder_name),
                                'the folder "%s" in the tree' % folder_name))
     folder_list = program.control(panel, id=FOLDER_LIST)
