@@ -402,10 +402,16 @@ CReplacingFile::CReplacingFile(const CString& target)
       m_temporary(WideToUtf8(HiddenTemporaryPath(PathFolder(target), PathFileName(target))))
 {
     RemoveLeftoverTemporaries(PathFolder(target));
-    // A rewrite is its writer's alone until it takes the original's mode; a new file gets what the umask leaves.
     struct stat original {};
-    const mode_t mode = ::stat(m_target.c_str(), &original) == 0 ? 0600 : 0666;
-    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const bool replaces = ::stat(m_target.c_str(), &original) == 0;
+    // A file whose every write permission was taken away is not to change, even where its folder lets it be
+    // replaced (and for root, whom the permissions do not stop).
+    if (replaces && (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return;
+    }
+    // A rewrite is its writer's alone until it takes the original's mode; a new file gets what the umask leaves.
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
 }
 
 CReplacingFile::~CReplacingFile()

@@ -198,7 +198,7 @@ TEST(RewrittenFiles, KeepTheExtendedAttributesOfTheFileTheyReplace)
     }
 }
 
-enum class DiskTrouble { Full, ReadOnly };
+enum class DiskTrouble { Full, ReadOnly, WriteProtectedFile };
 
 struct FailedRewriteCase {
     const char* name;
@@ -226,10 +226,14 @@ TEST_P(FailedRewrites, LeaveTheOriginalWholeNoTemporaryAndSayWhy)
             GTEST_SKIP() << "mounting a small file system is not allowed here";
         WriteFileBytes(path, "old");
         ASSERT_TRUE(mount.Fill());
-    } else {
+    } else if (c.trouble == DiskTrouble::ReadOnly) {
         WriteFileBytes(path, "old");
         if (!mount.ReadOnly())
             GTEST_SKIP() << "mounting the folder read-only is not allowed here";
+    } else {
+        // The user took every write permission away: the file is not to change, though its folder may.
+        WriteFileBytes(path, "old");
+        ASSERT_EQ(0, ::chmod(WideToUtf8(path).c_str(), 0444));
     }
 
     errno = 0;
@@ -245,7 +249,8 @@ TEST_P(FailedRewrites, LeaveTheOriginalWholeNoTemporaryAndSayWhy)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedRewrites,
     ::testing::Values(FailedRewriteCase{"FullDisk", DiskTrouble::Full, ENOSPC},
-        FailedRewriteCase{"ReadOnlyDisk", DiskTrouble::ReadOnly, EROFS}),
+        FailedRewriteCase{"ReadOnlyDisk", DiskTrouble::ReadOnly, EROFS},
+        FailedRewriteCase{"WriteProtectedFile", DiskTrouble::WriteProtectedFile, EACCES}),
     [](const ::testing::TestParamInfo<FailedRewriteCase>& info) { return std::string(info.param.name); });
 
 TEST(KilledRewrites, LeaveTheOriginalWholeAndTheirTemporaryGoesAtTheNextWriteThere)
