@@ -407,11 +407,13 @@ CReplacingFile::CReplacingFile(const CString& target)
     // A file whose every write permission was taken away is not to change, even where its folder lets it be
     // replaced (and for root, whom the permissions do not stop).
     if (replaces && (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        errno = EACCES;
+        errno = m_error = EACCES;
         return;
     }
     // A rewrite is its writer's alone until it takes the original's mode; a new file gets what the umask leaves.
     m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
+    if (m_fd < 0)
+        m_error = errno;
 }
 
 CReplacingFile::~CReplacingFile()
@@ -423,15 +425,17 @@ bool CReplacingFile::Write(const void* bytes, std::size_t size)
 {
     const auto* from = static_cast<const char*>(bytes);
     for (std::size_t done = 0; done < size;) {
-        if (!IsOpen())
+        if (!IsOpen()) {
+            errno = m_error;
             return false;
+        }
         const ssize_t n = ::write(m_fd, from + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
+            m_error = n == 0 ? EIO : errno;
             Discard();
+            errno = m_error;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -449,8 +453,10 @@ bool CReplacingFile::Write(const void* bytes, std::size_t size)
 
 bool CReplacingFile::Commit()
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
+        errno = m_error;
         return false;
+    }
     // The data and the mode reach the disk before the rename does: a rename over the old file that a power cut
     // overtakes would otherwise leave an empty file in its place.
     bool ok = TakeOverTargetsMetadata() && ::fsync(m_fd) == 0;

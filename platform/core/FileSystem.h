@@ -188,6 +188,7 @@ private:
     std::string m_target;
     std::string m_temporary;
     int m_fd = -1;
+    int m_error = 0; // why the file is not open: every later call says it again
     std::size_t m_written = 0;
     std::size_t m_queuedForDisk = 0;
 };

@@ -324,6 +324,22 @@ TEST(PictureTurnTest, AFileThatCannotBeTurnedIsLeftAsItWas)
     EXPECT_EQ(PictureTurnFromAngle(-180), PictureTurn::FlipLeftRight);
 }
 
+// The user took every write permission away from the picture: it stays as it is, and the turn says why.
+TEST(PictureTurnTest, AWriteProtectedPictureIsNotTurned)
+{
+    CTempFolder folder;
+    const std::string original = Text(SampledJpeg(64, 48, k420, kExifMarker));
+    const CString path = folder.File(u"photo.jpg");
+    WriteFileBytes(path, original);
+    ASSERT_EQ(0, ::chmod(WideToUtf8(path).c_str(), 0444));
+
+    errno = 0;
+    EXPECT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right), TurnResult::FileError);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToFsPath(folder.Path())), {}), 1);
+}
+
 TEST(PictureTurnTest, ATurnThatRunsOutOfRoomOnTheDiskLeavesTheFileAsItWas)
 {
     CTempFolder folder;
