@@ -168,8 +168,8 @@ void CTipsDlg::OnNextTip()
     CString key;
     key.Format(u"TIP%d", m_tipNumber);
     const CString tip = GetPrivateProfileString(kSection, key, u"", m_tipsFile, kTipBuffer);
-    if (++m_tipNumber > count)
-        m_tipNumber = 1;
+    // Compared before it is raised: a position the file holds at the largest number cannot step past it.
+    m_tipNumber = m_tipNumber >= count ? 1 : m_tipNumber + 1;
     m_tipText = tip;
     UpdateData(FALSE);
 }

@@ -122,6 +122,8 @@ TEST_F(TipsDlg, NextTipCyclesThroughTheFileAndTheDialogGoesOnWhereTheLastStopped
         {"one tip", "[Tip]\nNumber=1\nTIP1=Only tip\n", 2, {u"Only tip", u"Only tip", u"Only tip"}, u"1"},
         {"wrap-around from the last tip", "[Tip]\nNumber=3\nTIP1=First\nTIP2=Second\nTIP3=Third\nFilePos=3\n", 1,
             {u"Third", u"First"}, u"2"},
+        {"the largest position a file can hold", "[Tip]\nNumber=2\nTIP1=First\nTIP2=Second\nFilePos=2147483647\n",
+            1, {u"", u"First"}, u"2"},
         {"a position past the last tip", "[Tip]\nNumber=2\nTIP1=First\nTIP2=Second\nFilePos=5\n", 2,
             {u"", u"First", u"Second"}, u"1"},
     };
