@@ -10,24 +10,20 @@
 #include "FaceActionPopupDlg.h"
 #include "FaceFolderSettingsDlg.h"
 #include "FaceNameBoxDlg.h"
-#include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
 #include "ProgramCommandIds.h"
-#include "ProgramFolder.h"
 #include "StandInFolderSource.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
 #include "WinApp.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace {
@@ -180,41 +176,16 @@ TEST_F(FaceNameBoxTest, CommitGivesTheFaceAChangedValidNameAndMakesThePersonOnly
     EXPECT_EQ(1, g_mainCatalog->TableInt(u"select count(*) from FOLDER_INFO where F_KIND = 3 and F_NAME = 'Bob'"));
 }
 
-// Undoes the test's mount when it goes; the catalogue still open on it keeps its files until it is closed.
-class CUnmountOnExit {
-public:
-    explicit CUnmountOnExit(const CString& folder) : m_folder(WideToUtf8(folder)) {}
-    CUnmountOnExit(const CUnmountOnExit&) = delete;
-    CUnmountOnExit& operator=(const CUnmountOnExit&) = delete;
-    ~CUnmountOnExit() { ::umount2(m_folder.c_str(), MNT_DETACH); }
-
-private:
-    std::string m_folder;
-};
-
 // A name the full disk refuses to store is not taken for given: the face keeps its person, no person is left
 // behind, and the name typed commits once there is room again.
 TEST_F(FaceNameBoxTest, ANameAFullDiskRefusesIsNotCommittedAndCommitsOnceThereIsRoom)
 {
-    DestroyMainCatalog();
-    const CString small = ProgramFile(u"small");
-    ASSERT_TRUE(CreateFolder(small));
-    if (::mount("tmpfs", WideToUtf8(small).c_str(), "tmpfs", 0, "size=4m") != 0)
+    CCatalogueOnSmallDisk disk;
+    if (!disk.Open())
         GTEST_SKIP() << "mounting is not allowed here";
-    const CUnmountOnExit unmount(small);
-    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(small).c_str(), 1);
-    RecomputeProgramFolder();
-    CreateMainCatalog();
-    ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
     const int face = StoreFaces(1)[0];
     const int bob = AddPerson(u"Bob");
-    const CString filler = ProgramFile(u"filler");
-    {
-        CFile file;
-        ASSERT_TRUE(file.Open(filler, CFile::modeWrite | CFile::modeCreate));
-        const std::string block(4096, 'f');
-        while (file.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
-    }
+    disk.Fill();
     g_catalogueNotWritableTold = true;
     for (const char16_t* typed : {u"Cara", u"Bob"}) {
         m_box.Open(CRect(0, 0, 100, 16), face, u"");
@@ -224,7 +195,7 @@ TEST_F(FaceNameBoxTest, ANameAFullDiskRefusesIsNotCommittedAndCommitsOnceThereIs
     }
     EXPECT_EQ(0, g_mainCatalog->TableInt(u"select count(*) from FOLDER_INFO where F_KIND = 3 and F_NAME = 'Cara'"));
 
-    ASSERT_TRUE(DeleteFile(filler));
+    disk.Free();
     EXPECT_TRUE(m_box.CommitName(*g_mainCatalog)) << "the box still holds the name to commit";
     EXPECT_EQ(bob, PersonOfFace(face));
     g_catalogueNotWritableTold = false;
