@@ -8,6 +8,7 @@
 
 #include "BrowseState.h"
 #include "CatalogText.h"
+#include "CatalogWindows.h"
 #include "Clipboard.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
@@ -103,6 +104,18 @@ TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndN
     EXPECT_EQ(pictures, CataloguedNames(folder));
     for (const auto& picture : pictures)
         EXPECT_TRUE(PathExists(folder + u"/" + Utf8ToCString(picture.second))) << picture.second;
+
+    // A catalogue that refuses the write keeps the last picture in the album and its cell, and says so each time.
+    g_thumbnailPanel.SelectAll();
+    g_catalogueNotWritableTold = true;
+    g_mainCatalog->Execute(u"PRAGMA query_only = ON");
+    LogMessageBoxes();
+    Command(command_ids::kRemoveFromAlbumCommand);
+    g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
+    g_catalogueNotWritableTold = false;
+    EXPECT_EQ(std::vector<int>{shown[1]}, g_thumbnailPanel.GetViewPictureIds());
+    EXPECT_EQ(1, g_mainCatalog->TableInt(u"select count(*) from PIC_ABL_RELATION where ABL_ID = ?", {album.albumId}));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(30140))}, LoggedMessages());
 }
 
 // The folder tree's delete asks first, naming the folder and the pictures in it and the folders below it; only OK
@@ -356,7 +369,8 @@ TEST_F(MainFrameDrives, AMountedRemovableDriveOffersTheFirstDriveWithPicturesFor
         m_shown.clear();
         m_mounted = c.mounted;
         frame.m_driveArrivals.CheckDrives();
-        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
+        ASSERT_TRUE(
+            mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
         PumpWaitingMessages();
         EXPECT_EQ(c.shown, m_shown);
     }
@@ -369,13 +383,14 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     // A drive that takes as long to walk as the test wants: until the walk is stopped (or, should the window
     // walk it itself, for long enough to show).
     std::atomic<bool> walking = false;
-    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
-        walking = true;
-        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!stop && std::chrono::steady_clock::now() < patience)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::vector<CString>{PathJoin(root, u"a.jpg")};
-    });
+    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk(
+        [&walking](const CString& root, const std::atomic<bool>& stop) {
+            walking = true;
+            const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stop && std::chrono::steady_clock::now() < patience)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::vector<CString>{PathJoin(root, u"a.jpg")};
+        });
 
     m_mounted = {u"/media/slow"};
     frame.m_driveArrivals.CheckDrives();
@@ -415,10 +430,12 @@ TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePict
         std::string told;
     };
     const Case cases[] = {
-        {"an export that halves the size", [&] { Frame().m_exportCommands.StartExport(halved, {picture}); }, notExported},
+        {"an export that halves the size", [&] { Frame().m_exportCommands.StartExport(halved, {picture}); },
+            notExported},
         {"an export as it is", [&] { Frame().m_exportCommands.StartExport(asItIs, {picture}); }, notExported},
         {"a copy of the files", [&] { Frame().m_exportCommands.CopyFilesIntoFolder({picture}, target); }, notCopied},
-        {"an import from a device", [&] { Frame().m_exportCommands.StartImportPictures(target, {picture}); }, notCopied},
+        {"an import from a device", [&] { Frame().m_exportCommands.StartImportPictures(target, {picture}); },
+            notCopied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
