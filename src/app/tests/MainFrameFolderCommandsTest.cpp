@@ -369,8 +369,7 @@ TEST_F(MainFrameDrives, AMountedRemovableDriveOffersTheFirstDriveWithPicturesFor
         m_shown.clear();
         m_mounted = c.mounted;
         frame.m_driveArrivals.CheckDrives();
-        ASSERT_TRUE(
-            mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
+        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
         PumpWaitingMessages();
         EXPECT_EQ(c.shown, m_shown);
     }
@@ -383,14 +382,13 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     // A drive that takes as long to walk as the test wants: until the walk is stopped (or, should the window
     // walk it itself, for long enough to show).
     std::atomic<bool> walking = false;
-    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk(
-        [&walking](const CString& root, const std::atomic<bool>& stop) {
-            walking = true;
-            const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!stop && std::chrono::steady_clock::now() < patience)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return std::vector<CString>{PathJoin(root, u"a.jpg")};
-        });
+    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
+        walking = true;
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop && std::chrono::steady_clock::now() < patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::vector<CString>{PathJoin(root, u"a.jpg")};
+    });
 
     m_mounted = {u"/media/slow"};
     frame.m_driveArrivals.CheckDrives();
@@ -430,12 +428,10 @@ TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePict
         std::string told;
     };
     const Case cases[] = {
-        {"an export that halves the size", [&] { Frame().m_exportCommands.StartExport(halved, {picture}); },
-            notExported},
+        {"an export that halves the size", [&] { Frame().m_exportCommands.StartExport(halved, {picture}); }, notExported},
         {"an export as it is", [&] { Frame().m_exportCommands.StartExport(asItIs, {picture}); }, notExported},
         {"a copy of the files", [&] { Frame().m_exportCommands.CopyFilesIntoFolder({picture}, target); }, notCopied},
-        {"an import from a device", [&] { Frame().m_exportCommands.StartImportPictures(target, {picture}); },
-            notCopied},
+        {"an import from a device", [&] { Frame().m_exportCommands.StartImportPictures(target, {picture}); }, notCopied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
