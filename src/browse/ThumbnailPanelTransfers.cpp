@@ -208,7 +208,9 @@ int CThumbnailPanel::DropSelection()
                 dropped.push_back(pictureId);
         }
     }
-    if (dropped.empty() || g_mainCatalog->ReorderNodePictures(nodeId, listKind, dropped, anchorId) != 1)
+    if (dropped.empty() || WriteToCatalogue([&] {
+            return g_mainCatalog->ReorderNodePictures(nodeId, listKind, dropped, anchorId);
+        }) != 1)
         return 0;
     PlaceViewCellsAfter(dropped, anchorId);
     return 1;

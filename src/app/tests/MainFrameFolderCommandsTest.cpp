@@ -8,6 +8,7 @@
 
 #include "BrowseState.h"
 #include "CatalogText.h"
+#include "CatalogWindows.h"
 #include "Clipboard.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
@@ -103,6 +104,18 @@ TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndN
     EXPECT_EQ(pictures, CataloguedNames(folder));
     for (const auto& picture : pictures)
         EXPECT_TRUE(PathExists(folder + u"/" + Utf8ToCString(picture.second))) << picture.second;
+
+    // A catalogue that refuses the write keeps the last picture in the album and its cell, and says so each time.
+    g_thumbnailPanel.SelectAll();
+    g_catalogueNotWritableTold = true;
+    g_mainCatalog->Execute(u"PRAGMA query_only = ON");
+    LogMessageBoxes();
+    Command(command_ids::kRemoveFromAlbumCommand);
+    g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
+    g_catalogueNotWritableTold = false;
+    EXPECT_EQ(std::vector<int>{shown[1]}, g_thumbnailPanel.GetViewPictureIds());
+    EXPECT_EQ(1, g_mainCatalog->TableInt(u"select count(*) from PIC_ABL_RELATION where ABL_ID = ?", {album.albumId}));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(30140))}, LoggedMessages());
 }
 
 // The folder tree's delete asks first, naming the folder and the pictures in it and the folders below it; only OK

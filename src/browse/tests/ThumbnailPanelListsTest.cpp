@@ -9,15 +9,19 @@
 #include "CacheEditor.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
+#include "CatalogWindows.h"
 #include "FileSystem.h"
+#include "MessageBoxLog.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
+#include "StringTable.h"
 #include "Unicode.h"
 #include "WorkQueues.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -291,6 +295,26 @@ TEST_F(PanelListsTest, NoDropChangesAnOrderThatTheCatalogueDoesNotKeep)
     g_sortMode = 0;
     EXPECT_EQ(0, m_panel.DropSelection()) << "no drag, no gap";
     EXPECT_EQ(folderList, g_mainCatalog->GetNodePicList(folderId));
+}
+
+TEST_F(PanelListsTest, ADropTheCatalogueRefusesKeepsTheOrderAndIsToldEachTime)
+{
+    m_panel.ShowAlbum(albumId, FALSE);
+    OnReloadThread([&] { m_panel.LoadAlbum(albumId, 0); });
+    const std::vector<int> shown = m_panel.GetViewPictureIds();
+    const CString stored = g_mainCatalog->GetNodePicList(albumId);
+    const std::string log = WideToUtf8(m_folder.File(u"boxes.log"));
+    ::setenv("MLT_MESSAGE_BOX_LOG", log.c_str(), 1);
+    g_catalogueNotWritableTold = true;
+    g_mainCatalog->Execute(u"PRAGMA query_only = ON");
+    const int dropped = Drop({1}, 0);
+    g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
+    g_catalogueNotWritableTold = false;
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    EXPECT_EQ(0, dropped);
+    EXPECT_EQ(shown, m_panel.GetViewPictureIds());
+    EXPECT_EQ(stored, g_mainCatalog->GetNodePicList(albumId));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(30140))}, mlt::gui::ReadMessageBoxLog(log));
 }
 
 TEST_F(PanelListsTest, AFolderShowsItsSubfoldersFirstInTheWalksOrderOrByPath)

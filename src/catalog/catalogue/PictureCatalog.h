@@ -192,9 +192,9 @@ public:
     // not cached. 1, or -1 with nothing changed.
     int AddPicturesToAlbum(const std::vector<DropItem>& items, const CString& albumName, int position);
     // Gives the face the person of that name (none when no person has it); the picture moves to the person's
-    // list, and leaves the old person's when this was its only face there. All or nothing; errors are not
-    // reported.
-    void AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face);
+    // list, and leaves the old person's when this was its only face there. All or nothing: 1, or -1 when the
+    // catalogue refused.
+    int AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face);
     // The same for many faces in one transaction: naming a selection, or merging one person's faces into
     // another's. 1; -1 when the catalogue refused, with every face keeping its person.
     int AssignFacesToPerson(const PersonRecord& person, std::span<const FaceRecord> faces);

@@ -104,9 +104,9 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
     return 1;
 }
 
-void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face)
+int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face)
 {
-    AssignFacesToPerson(person, std::span<const FaceRecord>(&face, 1));
+    return AssignFacesToPerson(person, std::span<const FaceRecord>(&face, 1));
 }
 
 // The person lists are read and written once a person, however many faces move: naming a selection of hundreds

@@ -25,6 +25,18 @@ std::time_t TodayMidnight()
     return DateTextToTime(FormatDateText(CTime::GetCurrentTime()));
 }
 
+// Dropping the nodes no picture uses is a tidy-up that a pane's load makes on its way: a catalogue that refuses
+// the write (a full disk, a read-only file) still shows its nodes, the unused ones among them.
+template <typename Deletion>
+void DropUnusedNodes(const Deletion& deletion)
+{
+    try {
+        deletion();
+    } catch (const CSQLite3Exception&) {
+        // Tried again at the next load.
+    }
+}
+
 } // namespace
 
 // Both nodes are had before anything changes, once for all the pictures; the caches, trees and cells hear of
@@ -132,7 +144,9 @@ void CPictureCatalog::LoadDateNodes()
             CCacheEditor editor;
             editor.RemoveDateNodes();
         }
-        Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
+        DropUnusedNodes([this] {
+            Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
+        });
         LoadDateNames(u"Select F_ID,F_NAME from FOLDER_INFO where F_KIND = 2 order by F_NAME", {}, 0);
     } catch (const CSQLite3Exception&) {
         // The date caches stay as far as they were filled.
@@ -142,7 +156,7 @@ void CPictureCatalog::LoadDateNodes()
 void CPictureCatalog::LoadTagNodes()
 {
     try {
-        DeleteUnusedTagNodes();
+        DropUnusedNodes([this] { DeleteUnusedTagNodes(); });
         std::vector<std::pair<int, std::vector<CString>>> tags;
         for (CSQLite3Cursor rows = QueryText(u"Select F_ID,F_NAME from FOLDER_INFO where F_KIND = 4 order by F_NAME");
              !rows.AtEnd(); rows.Step()) {

@@ -123,6 +123,28 @@ TEST_F(NodesTest, TagNodes)
     EXPECT_TRUE(g_tagWordsById.empty());
 }
 
+// Loading the date and tag panes also drops the nodes no picture uses; a catalogue that refuses that write still
+// shows its dates and tags.
+TEST_F(NodesTest, TheDateAndTagPanesFillFromACatalogueThatCannotBeWritten)
+{
+    ImportPictures(Catalog(), {u"/p/a.jpg"});
+    ASSERT_EQ(1, Catalog().SetPicturesTag({1}, u"beach"));
+    Catalog().GetOrCreateDateNode(u"1999-01-01");
+    Catalog().GetOrCreateTagNode(u"unused");
+    EmptyCatalogCaches();
+    if (!MountReadOnly(Folder()))
+        GTEST_SKIP() << "mounting is not allowed here";
+    const CMountGuard mount(Folder());
+    {
+        CPictureCatalog catalog;
+        catalog.LoadDateNodes();
+        catalog.LoadTagNodes();
+    }
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_dateIdByName.contains(u"2007-10-01"));
+    EXPECT_TRUE(g_tagIdByWord.contains(u"beach"));
+}
+
 TEST_F(NodesTest, LoadFolderNodesRemovesVanishedFoldersWithTheirPicturesAndFavourites)
 {
     const CString kept = PathJoin(Folder(), u"kept");

@@ -85,7 +85,9 @@ BOOL CFaceNameBoxDlg::CommitName(CPictureCatalog& catalog)
         return FALSE;
     FaceRecord face;
     face.faceId = m_faceId;
-    catalog.AssignFacesToPerson(person, face);
+    // Refused (a full disk): the face keeps its person, and the name stays in the box to be committed again.
+    if (catalog.AssignFacesToPerson(person, face) != 1)
+        return FALSE;
     m_openedName = name;
     return TRUE;
 }

@@ -170,10 +170,11 @@ void CNameListStatic::RemoveName(const CString& name)
         const auto found = g_personIdByName.find(name);
         person.personId = found == g_personIdByName.end() ? 0 : found->second;
     }
+    // A person the catalogue keeps (a full disk, a read-only file) keeps its name in the list.
+    if (!g_mainCatalog || g_mainCatalog->DeletePerson(person) != 1)
+        return;
     if (m_removalListener)
         m_removalListener->NotifyPersonRemoved(person);
-    if (g_mainCatalog)
-        g_mainCatalog->DeletePerson(person);
     if (const auto found = std::find(m_names.begin(), m_names.end(), name); found != m_names.end())
         m_names.erase(found);
     if (m_removalListener)

@@ -2,6 +2,7 @@
 
 #include "BrowseState.h"
 #include "CatalogCaches.h"
+#include "CatalogueWrite.h"
 #include "CmdUI.h"
 #include "FileErrorCause.h"
 #include "FileSystem.h"
@@ -211,7 +212,8 @@ void CFolderCommands::OnRemoveFromAlbum()
     std::vector<int> pictureIds;
     for (const auto& [pictureId, kind] : g_selectedItems)
         pictureIds.push_back(pictureId);
-    if (g_mainCatalog->RemovePicturesFromAlbum(pictureIds, m_host.ViewNodeId()) != 1)
+    // A refused write is told, and leaves the album and its cells as they were.
+    if (WriteToCatalogue([&] { return g_mainCatalog->RemovePicturesFromAlbum(pictureIds, m_host.ViewNodeId()); }) != 1)
         return;
     // Their files stay where they are: the cells go because the pictures left the album.
     for (const int pictureId : pictureIds)

@@ -6,6 +6,7 @@
 
 #include "AppState.h"
 #include "CatalogCaches.h"
+#include "CatalogWindows.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceFolderSettingsDlg.h"
 #include "FaceNameBoxDlg.h"
@@ -173,6 +174,31 @@ TEST_F(FaceNameBoxTest, CommitGivesTheFaceAChangedValidNameAndMakesThePersonOnly
     }
     EXPECT_EQ(bob, PersonOfFace(face)) << "an existing person is given the face, not made again";
     EXPECT_EQ(1, g_mainCatalog->TableInt(u"select count(*) from FOLDER_INFO where F_KIND = 3 and F_NAME = 'Bob'"));
+}
+
+// A name the full disk refuses to store is not taken for given: the face keeps its person, no person is left
+// behind, and the name typed commits once there is room again.
+TEST_F(FaceNameBoxTest, ANameAFullDiskRefusesIsNotCommittedAndCommitsOnceThereIsRoom)
+{
+    CCatalogueOnSmallDisk disk;
+    if (!disk.Open())
+        GTEST_SKIP() << "mounting is not allowed here";
+    const int face = StoreFaces(1)[0];
+    const int bob = AddPerson(u"Bob");
+    disk.Fill();
+    g_catalogueNotWritableTold = true;
+    for (const char16_t* typed : {u"Cara", u"Bob"}) {
+        m_box.Open(CRect(0, 0, 100, 16), face, u"");
+        Type(typed);
+        EXPECT_FALSE(m_box.CommitName(*g_mainCatalog)) << WideToUtf8(typed);
+        EXPECT_EQ(0, PersonOfFace(face)) << WideToUtf8(typed);
+    }
+    EXPECT_EQ(0, g_mainCatalog->TableInt(u"select count(*) from FOLDER_INFO where F_KIND = 3 and F_NAME = 'Cara'"));
+
+    disk.Free();
+    EXPECT_TRUE(m_box.CommitName(*g_mainCatalog)) << "the box still holds the name to commit";
+    EXPECT_EQ(bob, PersonOfFace(face));
+    g_catalogueNotWritableTold = false;
 }
 
 TEST_F(FaceNameBoxTest, TheDropButtonAsksTheMainWindowToDropTheFaceWhileTheBoxShows)

@@ -2,6 +2,7 @@
 
 #include "CatalogCaches.h"
 #include "FaceGridView.h"
+#include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
@@ -9,7 +10,9 @@
 #include "UiFont.h"
 #include "Unicode.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <sys/mount.h>
 
 void FaceWindowsTest::SetUp()
 {
@@ -66,4 +69,37 @@ void FaceWindowsTest::WaitForCrops(const CFaceGridView& view)
     mlt::test::PumpFor(20);
     EXPECT_TRUE(mlt::test::PumpUntil([&view] { return !view.IsDecodingCrops(); }));
     mlt::test::PumpFor(20);
+}
+
+CCatalogueOnSmallDisk::~CCatalogueOnSmallDisk()
+{
+    if (!m_folder.empty())
+        ::umount2(m_folder.c_str(), MNT_DETACH);
+}
+
+bool CCatalogueOnSmallDisk::Open()
+{
+    const CString folder = ProgramFile(u"small");
+    if (!CreateFolder(folder) || ::mount("tmpfs", WideToUtf8(folder).c_str(), "tmpfs", 0, "size=4m") != 0)
+        return false;
+    m_folder = WideToUtf8(folder);
+    DestroyMainCatalog();
+    EmptyCatalogCaches();
+    ::setenv("MIRELTO_DATA_DIR", m_folder.c_str(), 1);
+    RecomputeProgramFolder();
+    CreateMainCatalog();
+    return g_mainCatalog->CreateSchemaAndOpenBlobs() == 1;
+}
+
+void CCatalogueOnSmallDisk::Fill()
+{
+    CFile file;
+    ASSERT_TRUE(file.Open(ProgramFile(u"filler"), CFile::modeWrite | CFile::modeCreate));
+    const std::string block(4096, 'f');
+    while (file.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
+}
+
+void CCatalogueOnSmallDisk::Free()
+{
+    EXPECT_TRUE(DeleteFile(ProgramFile(u"filler")));
 }

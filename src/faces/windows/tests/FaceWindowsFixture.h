@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 class FaceWindowsTest : public ::testing::Test {
@@ -26,4 +27,21 @@ protected:
 
 private:
     mlt::test::CTempFolder m_folder;
+};
+
+// The main catalogue reopened on a small file system of its own under the program folder, which the test fills
+// up to make the disk full. The catalogue is closed by the test's fixture, the file system when this goes.
+class CCatalogueOnSmallDisk {
+public:
+    CCatalogueOnSmallDisk() = default;
+    CCatalogueOnSmallDisk(const CCatalogueOnSmallDisk&) = delete;
+    CCatalogueOnSmallDisk& operator=(const CCatalogueOnSmallDisk&) = delete;
+    ~CCatalogueOnSmallDisk();
+    // False where mounting is not allowed; the catalogue then stays where it was.
+    bool Open();
+    void Fill();
+    void Free();
+
+private:
+    std::string m_folder;
 };

@@ -1,6 +1,8 @@
 #include "NameListStatic.h"
 
 #include "CacheEditor.h"
+#include "CatalogWindows.h"
+#include "FaceWindowsFixture.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 #include "StringTable.h"
@@ -233,6 +235,28 @@ TEST_F(NameListStatic, AClickHandsTheNameToTheOwnerAndTheDeleteColumnAsksFirst)
             : std::vector<std::string>{};
         EXPECT_EQ(removals, m_parent.removals) << c.how;
     }
+}
+
+// A full disk refuses the deletion: the person stays, and so does its name in the list.
+TEST_F(NameListStatic, ANameWhosePersonTheCatalogueKeepsStaysInTheList)
+{
+    CCatalogueOnSmallDisk disk;
+    if (!disk.Open())
+        GTEST_SKIP() << "mounting is not allowed here";
+    const std::vector<CString> names{u"Anna", u"Zoe"};
+    CNameListStatic& list = MakeList(names);
+    disk.Fill();
+    g_catalogueNotWritableTold = true;
+    {
+        const CDialogDriver box(std::vector{ClickOf(IDOK)});
+        SendMouse(list, Mouse::LeftDown, CPoint(170, 40));
+        SendMouse(list, Mouse::LeftUp, CPoint(170, 40));
+    }
+    g_catalogueNotWritableTold = false;
+    disk.Free();
+    EXPECT_EQ(names, list.GetNames());
+    EXPECT_NE(0, PersonIdOf(u"Zoe"));
+    EXPECT_TRUE(m_parent.removals.empty());
 }
 
 TEST_F(NameListStatic, TheRowUnderTheMouseShowsItsBandOnceWithTheDeleteButton)
