@@ -62,6 +62,38 @@ TEST(Trash, TakesTheLongestNamesAndTheRecordKeepsTheWholePath)
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), trashed);
 }
 
+// Pictures of one name from different folders keep a file and a record each, beside what an earlier delete left
+// half there: a file without its record, a record without its file.
+TEST(Trash, PicturesOfOneNameKeepAnEntryEachAndLeaveWhatWasThere)
+{
+    CTempFolder dir;
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    const std::string trash = WideToUtf8(dir.File(u"data/Trash"));
+    WriteFileBytes(Utf8ToCString(trash + "/files/photo.jpg"), "left without a record");
+    WriteFileBytes(Utf8ToCString(trash + "/info/photo.jpg.2.trashinfo"), "left without a file");
+    std::set<std::string> paths;
+    for (const char16_t* folder : {u"first", u"second"}) {
+        const CString path = PathJoin(dir.File(folder), u"photo.jpg");
+        WriteFileBytes(path, WideToUtf8(path));
+        ASSERT_EQ(0, SendToTrash(path));
+        paths.insert(WideToUtf8(path));
+    }
+    EXPECT_EQ("left without a record", ReadFileBytes(Utf8ToCString(trash + "/files/photo.jpg")));
+    EXPECT_EQ("left without a file", ReadFileBytes(Utf8ToCString(trash + "/info/photo.jpg.2.trashinfo")));
+    std::set<std::string> restorable;
+    for (const std::string& stored : NamesIn(trash + "/info")) {
+        const std::string name = stored.substr(0, stored.size() - std::string(".trashinfo").size());
+        if (!PathExists(Utf8ToCString(trash + "/files/" + name)))
+            continue;
+        const std::string original = ReadFileBytes(Utf8ToCString(trash + "/files/" + name));
+        const std::string record = ReadFileBytes(Utf8ToCString(trash + "/info/" + stored));
+        if (record.find("\nPath=" + PercentEncodePath(original) + '\n') != std::string::npos)
+            restorable.insert(original);
+    }
+    EXPECT_EQ(paths, restorable);
+}
+
 // What stands at the top of the other file system before the user trashes a file there.
 enum class Planted {
     Nothing,

@@ -235,6 +235,27 @@ TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
     EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
 }
 
+// A trash that takes no change (a read-only disk mounted on it) is no reason to remove the pictures for good: they
+// stay with their rows, and the delete says why.
+TEST_F(FileTransferTest, ADeleteIntoATrashThatTakesNoChangeKeepsFilesAndRows)
+{
+    const CString trash = PathJoin(Folder(), u"data/Trash");
+    ASSERT_TRUE(CreateFolderTree(PathJoin(trash, u"files")) && CreateFolderTree(PathJoin(trash, u"info")));
+    mlt::test::CTestMount mount(trash);
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "mounting is not allowed here";
+    std::vector<MissingItem> items;
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        items.push_back({m_pictures[i], true, m_sources[i]});
+    const FileTransferResult result = Transfer().DeleteItems(items);
+    EXPECT_EQ(result.done, 0);
+    EXPECT_EQ(result.failed, 3);
+    EXPECT_EQ(result.firstError, EROFS);
+    EXPECT_EQ(result.firstFailedPath, m_sources[0]);
+    m_sourceSize = GetFileSize(m_sources[0]);
+    ExpectDiskAndCatalogueAgree();
+}
+
 // Whole folders copied and moved by the workers, onto another file system too: a copy's pictures are catalogued
 // as the copy's own, down its whole tree; a moved folder's pictures keep their ids, albums and tags; a failure
 // leaves every file and row where it was, and says why, naming the folder.
