@@ -219,6 +219,23 @@ TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
     ExpectCacheInvariants();
 }
 
+// A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
+TEST_F(FileTransferTest, ADeletedFolderTakesTheRowsOfItsWholeTree)
+{
+    const CString inner = PathJoin(m_source, u"day/4.jpg");
+    WritePicture(inner, 64, 48);
+    const int innerPicture = Catalog().ImportPictureFiles(ScannedPicture(inner), FALSE, FALSE);
+    ASSERT_GT(innerPicture, 0);
+    const FileTransferResult result = Transfer().DeleteItems({{0, false, PathWithTrailingSeparator(m_source)}});
+    EXPECT_EQ(result.done, 1);
+    EXPECT_EQ(
+        NamesIn(PathJoin(Folder(), u"data/Trash/files/A")), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "day"}));
+    for (const int picture : m_pictures)
+        EXPECT_TRUE(Catalog().GetPicturePath(picture).IsEmpty()) << picture;
+    EXPECT_TRUE(Catalog().GetPicturePath(innerPicture).IsEmpty()) << "the sub-folder's picture";
+    ExpectCacheInvariants();
+}
+
 TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
 {
     const std::vector<MissingItem> items{{m_pictures[0], true, m_sources[0]}};
