@@ -167,12 +167,24 @@ int CreateRecord(const TrashFolder& trash, const std::string& original, std::str
     return EEXIST;
 }
 
+// The absolute path with the links of the folders on the way resolved, or an empty one (ec set): a link there
+// would hide the top of the file's file system and name a place in the record that the desktop cannot restore
+// to. A link that is the item itself stays unresolved, so that the link, not what it points to, is trashed.
+std::string ResolvedPathOf(const CString& path, std::error_code& ec)
+{
+    const std::filesystem::path given = std::filesystem::absolute(ToFsPath(PathWithoutTrailingSeparator(path)), ec);
+    if (ec)
+        return {};
+    const std::filesystem::path folder = std::filesystem::canonical(given.parent_path(), ec);
+    return ec ? std::string() : (folder / given.filename()).string();
+}
+
 } // namespace
 
 int SendToTrash(const CString& path)
 {
     std::error_code ec;
-    const std::string original = std::filesystem::absolute(ToFsPath(PathWithoutTrailingSeparator(path)), ec).string();
+    const std::string original = ResolvedPathOf(path, ec);
     dev_t device{};
     if (ec)
         return ec.value();

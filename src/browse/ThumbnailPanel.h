@@ -296,7 +296,7 @@ public:
     // popup (which can cancel it); their cells go. 1 when something went.
     int DeleteSelectedFiles();
     void RemoveMissingPicture(int pictureId);
-    // An item without a picture id is removed by its path.
+    // The cells of the items whose files are gone; an item without a picture id is found by its path.
     void RemoveMissingPictures(const std::vector<MissingItem>& items);
     // 0 when the picture is unknown.
     int RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload);

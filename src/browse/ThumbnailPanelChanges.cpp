@@ -93,7 +93,7 @@ void CThumbnailPanel::RemoveMissingPictures(const std::vector<MissingItem>& item
     for (const MissingItem& item : items) {
         if (item.isPicture && item.id > 0)
             RemoveMissingPicture(item.id);
-        else
+        else if (!PathExists(item.path))
             OnPathRemoved(item.path);
     }
 }

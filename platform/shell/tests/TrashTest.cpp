@@ -62,6 +62,38 @@ TEST(Trash, TakesTheLongestNamesAndTheRecordKeepsTheWholePath)
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), trashed);
 }
 
+// Pictures of one name from different folders keep a file and a record each, beside what an earlier delete left
+// half there: a file without its record, a record without its file.
+TEST(Trash, PicturesOfOneNameKeepAnEntryEachAndLeaveWhatWasThere)
+{
+    CTempFolder dir;
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    const std::string trash = WideToUtf8(dir.File(u"data/Trash"));
+    WriteFileBytes(Utf8ToCString(trash + "/files/photo.jpg"), "left without a record");
+    WriteFileBytes(Utf8ToCString(trash + "/info/photo.jpg.2.trashinfo"), "left without a file");
+    std::set<std::string> paths;
+    for (const char16_t* folder : {u"first", u"second"}) {
+        const CString path = PathJoin(dir.File(folder), u"photo.jpg");
+        WriteFileBytes(path, WideToUtf8(path));
+        ASSERT_EQ(0, SendToTrash(path));
+        paths.insert(WideToUtf8(path));
+    }
+    EXPECT_EQ("left without a record", ReadFileBytes(Utf8ToCString(trash + "/files/photo.jpg")));
+    EXPECT_EQ("left without a file", ReadFileBytes(Utf8ToCString(trash + "/info/photo.jpg.2.trashinfo")));
+    std::set<std::string> restorable;
+    for (const std::string& stored : NamesIn(trash + "/info")) {
+        const std::string name = stored.substr(0, stored.size() - std::string(".trashinfo").size());
+        if (!PathExists(Utf8ToCString(trash + "/files/" + name)))
+            continue;
+        const std::string original = ReadFileBytes(Utf8ToCString(trash + "/files/" + name));
+        const std::string record = ReadFileBytes(Utf8ToCString(trash + "/info/" + stored));
+        if (record.find("\nPath=" + PercentEncodePath(original) + '\n') != std::string::npos)
+            restorable.insert(original);
+    }
+    EXPECT_EQ(paths, restorable);
+}
+
 // What stands at the top of the other file system before the user trashes a file there.
 enum class Planted {
     Nothing,
@@ -184,20 +216,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, TopTrash,
             Landing::OwnTrash}),
     [](const ::testing::TestParamInfo<TopTrashCase>& info) { return std::string(info.param.name); });
 
-TEST(Trash, ARefusalSaysThatTheFileSystemHasNoPrivateTrash)
+// A second file system, with the user's home trash on the first.
+class TrashOnOtherFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateFolder(Utf8ToCString(m_top)));
+        if (!m_mount.Fresh(1 << 20))
+            GTEST_SKIP() << "mounting a second file system is not allowed here";
+        ::setenv("XDG_DATA_HOME", WideToUtf8(m_dir.File(u"data")).c_str(), 1);
+    }
+
+    CTempFolder m_dir;
+    const std::string m_top = WideToUtf8(m_dir.File(u"shared"));
+    const std::string m_ownTrash = m_top + "/.Trash-" + std::to_string(::getuid());
+
+private:
+    mlt::test::CTestMount m_mount{Utf8ToCString(m_top)};
+    const mlt::test::CEnvironmentKeeper m_environment{{"XDG_DATA_HOME"}};
+};
+
+TEST_F(TrashOnOtherFileSystem, ARefusalSaysThatTheFileSystemHasNoPrivateTrash)
 {
-    CTempFolder dir;
-    const std::string top = WideToUtf8(dir.File(u"shared"));
-    ASSERT_TRUE(CreateFolder(Utf8ToCString(top)));
-    mlt::test::CTestMount mount(Utf8ToCString(top));
-    if (!mount.Fresh(1 << 20))
-        GTEST_SKIP() << "mounting a second file system is not allowed here";
-    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
-    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
-    ASSERT_EQ(0, ::symlink("/tmp", (top + "/.Trash-" + std::to_string(::getuid())).c_str()));
-    WriteFileBytes(Utf8ToCString(top + "/photo.jpg"), "picture");
-    EXPECT_EQ(kNoPrivateTrash, SendToTrash(Utf8ToCString(top + "/photo.jpg")));
-    EXPECT_EQ(ENOENT, SendToTrash(Utf8ToCString(top + "/gone.jpg")));
+    ASSERT_EQ(0, ::symlink("/tmp", m_ownTrash.c_str()));
+    WriteFileBytes(Utf8ToCString(m_top + "/photo.jpg"), "picture");
+    EXPECT_EQ(kNoPrivateTrash, SendToTrash(Utf8ToCString(m_top + "/photo.jpg")));
+    EXPECT_EQ(ENOENT, SendToTrash(Utf8ToCString(m_top + "/gone.jpg")));
+}
+
+// A folder reached through a link to another file system: the picture goes to the trash at that file system's top,
+// where the desktop looks, with its path from there; not to a trash made inside the user's folder.
+TEST_F(TrashOnOtherFileSystem, APictureReachedThroughALinkGoesToTheTopOfItsFileSystem)
+{
+    ASSERT_TRUE(CreateFolderTree(Utf8ToCString(m_top + "/album/trip")));
+    const std::string link = WideToUtf8(m_dir.File(u"album"));
+    ASSERT_EQ(0, ::symlink((m_top + "/album").c_str(), link.c_str()));
+    for (const std::string& inAlbum : {std::string("trip/photo.jpg"), std::string("cover.jpg")}) {
+        WriteFileBytes(Utf8ToCString(m_top + "/album/" + inAlbum), inAlbum);
+        ASSERT_EQ(0, SendToTrash(Utf8ToCString(link + "/" + inAlbum))) << inAlbum;
+        const std::string name = inAlbum.substr(inAlbum.find_last_of('/') + 1);
+        EXPECT_EQ(inAlbum, ReadFileBytes(Utf8ToCString(m_ownTrash + "/files/" + name)));
+        const std::string record = ReadFileBytes(Utf8ToCString(m_ownTrash + "/info/" + name + ".trashinfo"));
+        EXPECT_NE(std::string::npos, record.find("\nPath=album/" + inAlbum + "\n")) << record;
+    }
+    EXPECT_FALSE(PathExists(Utf8ToCString(m_top + "/album/trip/.Trash-" + std::to_string(::getuid()))));
 }
 
 } // namespace

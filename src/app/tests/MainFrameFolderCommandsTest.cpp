@@ -685,6 +685,28 @@ TEST_P(MainFrameFileCommandFailures, DoWhatCanBeDoneAndKeepTheRestWithItsRow)
     EXPECT_EQ(c.told, !LoggedMessages().empty());
 }
 
+// A folder of the grid that the trash refused is still there, so its cell stays beside the pictures' cells.
+TEST_F(MainFrameFileCommandFailures, AFolderCellTheTrashRefusedStaysShown)
+{
+    const CString folder = MakeFolder(u"pictures", {u"a.jpg"});
+    ASSERT_TRUE(CreateFolder(PathJoin(folder, u"trip")));
+    Open();
+    ASSERT_TRUE(ShowFolder(folder));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).size() == 1; }, kPatience));
+    ASSERT_EQ(2, g_thumbnailPanel.GetViewCellCount());
+    LogMessageBoxes();
+    g_thumbnailPanel.SelectAll();
+    CTestMount mount(folder);
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "no right to mount the folder read-only";
+
+    Command(command_ids::kDeleteFromDiskCommand);
+
+    EXPECT_TRUE(IsFolder(PathJoin(folder, u"trip")));
+    EXPECT_EQ(2, g_thumbnailPanel.GetViewCellCount());
+    EXPECT_FALSE(LoggedMessages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MainFrameFileCommandFailures,
     ::testing::Values(FileCommandCase{"DeleteWithAVanishedFile", FileCommand::Delete, FileTrouble::Vanished, {}, {},
                           {"a.jpg"}, {"b.jpg"}, false},

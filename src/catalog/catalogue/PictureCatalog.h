@@ -367,6 +367,8 @@ public:
     int RemoveFolders(const std::vector<int>& folderIds);
     // The folder of the record's path, from the caches and the catalogue. 1, or -1.
     int RemoveFolderByPath(const FolderRecord& folder);
+    // The folder of the path and every folder under it, with their pictures. 1, or -1.
+    int RemoveFolderTree(const CString& path);
     // Removes the items whose paths are gone for good. 1, or -1.
     int PurgeMissingItems(const std::vector<MissingItem>& items);
 

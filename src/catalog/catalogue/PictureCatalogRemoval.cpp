@@ -175,6 +175,27 @@ int CPictureCatalog::RemoveFolderByPath(const FolderRecord& folder)
     }
 }
 
+int CPictureCatalog::RemoveFolderTree(const CString& path)
+{
+    std::vector<int> folderIds;
+    GetFolderIdsUnderPath(path, folderIds);
+    if (folderIds.empty())
+        return 1;
+    try {
+        CCatalogTransaction transaction(*this);
+        if (RemoveFolders(folderIds) != 1)
+            return -1;
+        AfterCommit([folderIds] {
+            for (const int folderId : folderIds)
+                RemoveFolderFromCaches(folderId);
+        });
+        transaction.Commit();
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
 // The monitor reports what it no longer sees; only what is gone for good goes, the rest stays for a later look.
 int CPictureCatalog::PurgeMissingItems(const std::vector<MissingItem>& items)
 {
@@ -186,7 +207,7 @@ int CPictureCatalog::PurgeMissingItems(const std::vector<MissingItem>& items)
             if (!volumes.HasVanished(item.path))
                 continue;
             if (!item.isPicture) {
-                if (RemoveFolderByPath({0, item.path, {}, {}, {}}) != 1)
+                if (RemoveFolderTree(item.path) != 1)
                     return -1;
                 continue;
             }

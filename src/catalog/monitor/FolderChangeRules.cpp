@@ -109,10 +109,7 @@ void CFolderChangeRules::OnFolderChanged(FileAction action, const CString& path)
         // A folder that is back already (deleted and made anew), or that cannot be looked at, keeps its rows.
         if (!CMountedVolumes().HasVanished(path))
             break;
-        std::vector<int> folderIds;
-        m_catalogue.GetFolderIdsUnderPath(path, folderIds);
-        for (const int folderId : folderIds)
-            m_catalogue.RemoveFolderByPath({folderId, m_catalogue.GetFolderPath(folderId), {}, {}, {}});
+        m_catalogue.RemoveFolderTree(path);
         TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderRemoved(path); });
         break;
     }

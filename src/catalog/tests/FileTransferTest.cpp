@@ -219,6 +219,23 @@ TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
     ExpectCacheInvariants();
 }
 
+// A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
+TEST_F(FileTransferTest, ADeletedFolderTakesTheRowsOfItsWholeTree)
+{
+    const CString inner = PathJoin(m_source, u"day/4.jpg");
+    WritePicture(inner, 64, 48);
+    const int innerPicture = Catalog().ImportPictureFiles(ScannedPicture(inner), FALSE, FALSE);
+    ASSERT_GT(innerPicture, 0);
+    const FileTransferResult result = Transfer().DeleteItems({{0, false, PathWithTrailingSeparator(m_source)}});
+    EXPECT_EQ(result.done, 1);
+    EXPECT_EQ(
+        NamesIn(PathJoin(Folder(), u"data/Trash/files/A")), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "day"}));
+    for (const int picture : m_pictures)
+        EXPECT_TRUE(Catalog().GetPicturePath(picture).IsEmpty()) << picture;
+    EXPECT_TRUE(Catalog().GetPicturePath(innerPicture).IsEmpty()) << "the sub-folder's picture";
+    ExpectCacheInvariants();
+}
+
 TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
 {
     const std::vector<MissingItem> items{{m_pictures[0], true, m_sources[0]}};
@@ -233,6 +250,27 @@ TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
     EXPECT_EQ(result->firstFailedPath, m_sources[0]);
     EXPECT_TRUE(PathExists(m_sources[0]));
     EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
+}
+
+// A trash that takes no change (a read-only disk mounted on it) is no reason to remove the pictures for good: they
+// stay with their rows, and the delete says why.
+TEST_F(FileTransferTest, ADeleteIntoATrashThatTakesNoChangeKeepsFilesAndRows)
+{
+    const CString trash = PathJoin(Folder(), u"data/Trash");
+    ASSERT_TRUE(CreateFolderTree(PathJoin(trash, u"files")) && CreateFolderTree(PathJoin(trash, u"info")));
+    mlt::test::CTestMount mount(trash);
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "mounting is not allowed here";
+    std::vector<MissingItem> items;
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        items.push_back({m_pictures[i], true, m_sources[i]});
+    const FileTransferResult result = Transfer().DeleteItems(items);
+    EXPECT_EQ(result.done, 0);
+    EXPECT_EQ(result.failed, 3);
+    EXPECT_EQ(result.firstError, EROFS);
+    EXPECT_EQ(result.firstFailedPath, m_sources[0]);
+    m_sourceSize = GetFileSize(m_sources[0]);
+    ExpectDiskAndCatalogueAgree();
 }
 
 // Whole folders copied and moved by the workers, onto another file system too: a copy's pictures are catalogued

@@ -374,6 +374,23 @@ TEST_F(PictureExportTest, ASaveAsThatFailsLeavesWhatTheNameHeld)
     EXPECT_TRUE(Trashed().empty());
 }
 
+// A name the user chose that a folder holds is no file to replace: the folder stays with its pictures, whether the
+// picture would be copied or converted.
+TEST_F(PictureExportTest, ASaveAsOntoAFolderLeavesTheFolderWithItsPictures)
+{
+    const CString source = Picture(u"p.jpg", 100, 50);
+    for (const char16_t* name : {u"album.jpg", u"album.png"}) {
+        const CString folder = PathJoin(m_target, name);
+        WriteFileBytes(PathJoin(folder, u"inside.jpg"), "a picture in the folder");
+        EXPECT_EQ(CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(folder)).ExportPictureAs(source, folder),
+            EISDIR);
+        EXPECT_EQ(ReadFileBytes(PathJoin(folder, u"inside.jpg")), "a picture in the folder");
+        EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"inside.jpg"})) << "no temporary file is left";
+    }
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"album.jpg", "album.png"}));
+    EXPECT_TRUE(Trashed().empty());
+}
+
 struct InPlaceCase {
     const char* name;
     int convertFormat;

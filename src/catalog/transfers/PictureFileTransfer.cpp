@@ -102,7 +102,8 @@ int CopyFileAs(const CString& source, const CString& target)
 
 int PlaceFileReplacing(const CString& temporary, const CString& target)
 {
-    int error = PathExists(target) ? SendToTrash(target) : 0;
+    // A folder under the name is no file to replace: it would go to the trash with every picture in it.
+    int error = IsFolder(target) ? EISDIR : PathExists(target) ? SendToTrash(target) : 0;
     if (error == 0) {
         errno = 0;
         if (MoveFile(temporary, target))

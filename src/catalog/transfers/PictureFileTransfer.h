@@ -65,7 +65,8 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
 int CopyFileAs(const CString& source, const CString& target);
 
 // Puts a finished temporary file under the name, whose file (when there is one) goes to the desktop's trash first,
-// where the user can take it back. 0, or the error number; a file that cannot be placed is removed.
+// where the user can take it back; a name that a folder holds is refused (EISDIR). 0, or the error number; a file
+// that cannot be placed is removed.
 int PlaceFileReplacing(const CString& temporary, const CString& target);
 
 // Moves a file or folder into the folder under the name, or the first free "name (n).ext" when it is taken, as
