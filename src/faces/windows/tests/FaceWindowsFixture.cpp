@@ -10,9 +10,7 @@
 #include "UiFont.h"
 #include "Unicode.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <sys/mount.h>
 
 void FaceWindowsTest::SetUp()
 {
@@ -71,21 +69,16 @@ void FaceWindowsTest::WaitForCrops(const CFaceGridView& view)
     mlt::test::PumpFor(20);
 }
 
-CCatalogueOnSmallDisk::~CCatalogueOnSmallDisk()
-{
-    if (!m_folder.empty())
-        ::umount2(m_folder.c_str(), MNT_DETACH);
-}
+CCatalogueOnSmallDisk::CCatalogueOnSmallDisk() : m_disk(ProgramFile(u"small")) {}
 
 bool CCatalogueOnSmallDisk::Open()
 {
     const CString folder = ProgramFile(u"small");
-    if (!CreateFolder(folder) || ::mount("tmpfs", WideToUtf8(folder).c_str(), "tmpfs", 0, "size=4m") != 0)
+    if (!CreateFolder(folder) || !m_disk.Fresh(4 * 1024 * 1024))
         return false;
-    m_folder = WideToUtf8(folder);
     DestroyMainCatalog();
     EmptyCatalogCaches();
-    ::setenv("MIRELTO_DATA_DIR", m_folder.c_str(), 1);
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(folder).c_str(), 1);
     RecomputeProgramFolder();
     CreateMainCatalog();
     return g_mainCatalog->CreateSchemaAndOpenBlobs() == 1;
@@ -93,13 +86,10 @@ bool CCatalogueOnSmallDisk::Open()
 
 void CCatalogueOnSmallDisk::Fill()
 {
-    CFile file;
-    ASSERT_TRUE(file.Open(ProgramFile(u"filler"), CFile::modeWrite | CFile::modeCreate));
-    const std::string block(4096, 'f');
-    while (file.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
+    ASSERT_TRUE(m_disk.Fill());
 }
 
 void CCatalogueOnSmallDisk::Free()
 {
-    EXPECT_TRUE(DeleteFile(ProgramFile(u"filler")));
+    EXPECT_TRUE(DeleteFile(ProgramFile(mlt::test::CTestMount::kFillerName)));
 }

@@ -33,15 +33,12 @@ private:
 // up to make the disk full. The catalogue is closed by the test's fixture, the file system when this goes.
 class CCatalogueOnSmallDisk {
 public:
-    CCatalogueOnSmallDisk() = default;
-    CCatalogueOnSmallDisk(const CCatalogueOnSmallDisk&) = delete;
-    CCatalogueOnSmallDisk& operator=(const CCatalogueOnSmallDisk&) = delete;
-    ~CCatalogueOnSmallDisk();
+    CCatalogueOnSmallDisk();
     // False where mounting is not allowed; the catalogue then stays where it was.
     bool Open();
     void Fill();
     void Free();
 
 private:
-    std::string m_folder;
+    mlt::test::CTestMount m_disk;
 };
