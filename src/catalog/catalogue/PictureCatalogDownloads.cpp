@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -304,9 +305,11 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
         const CString config = g_downloadSettings.webIdFile;
         const CProfileFileLock lock(config);
         const int from = std::atoi(WideToUtf8(GetPrivateProfileString(u"GID_SCOPE", u"FROM", u"", config, 11)).c_str());
-        const int next = 2 * (from / 2) + 2;
-        if (next >= g_webIdRangeEnd)
+        // Reckoned wider than an id: a range the service grants at the top of the numbers ends there.
+        const std::int64_t wideNext = 2 * (std::int64_t{from} / 2) + 2;
+        if (wideNext >= g_webIdRangeEnd)
             return -1;
+        const int next = static_cast<int>(wideNext);
         // The counter first: an id the counter has passed is never given out again, even when the row then
         // cannot take it (the id is lost, never shared).
         CString nextText;

@@ -13,6 +13,7 @@
 #include "xImage.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <random>
 #include <set>
@@ -453,6 +454,11 @@ TEST_F(WebIds, IdsAreTheNextEvenNumbersOfTheGrantedRange)
     EXPECT_EQ(1002, Catalog().AssignWebPictureId(picture)) << "a linked picture keeps its id";
     SetFrom(u"2998");
     EXPECT_EQ(-1, Catalog().AssignWebPictureId(UnlinkedPicture()));
+    // A range the service granted at the top of the numbers ends there instead of going on below zero.
+    g_webIdRangeEnd = std::numeric_limits<int>::max();
+    SetFrom(u"2147483646");
+    EXPECT_EQ(-1, Catalog().AssignWebPictureId(UnlinkedPicture()));
+    EXPECT_EQ(CString(u"2147483646"), From());
 }
 
 TEST_F(WebIds, AnIdWhoseCounterCannotBeWrittenIsGivenToNoPicture)
