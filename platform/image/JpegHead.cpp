@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "TiffView.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,8 @@ JpegHead ScanHead(std::span<const BYTE> data, bool findThumbnail)
         at += 2;
         if (marker == kMarkerStartOfScan) {
             head.complete = true;
+            head.scanDataAt
+                = at + 2 <= data.size() ? std::min(data.size(), at + LoadU16BE(data.data() + at)) : data.size();
             break;
         }
         if (marker == kMarkerEndOfImage)
@@ -77,4 +80,15 @@ JpegHead ScanHead(std::span<const BYTE> data, bool findThumbnail)
 JpegHead ScanJpegHead(std::span<const BYTE> data)
 {
     return ScanHead(data, true);
+}
+
+bool JpegReachesItsEnd(std::span<const BYTE> data)
+{
+    const JpegHead head = ScanHead(data, false);
+    // Inside coded data a 0xFF byte is followed by a zero or a restart marker: the first end-of-image marker after
+    // the scan data is the picture's own, whatever follows it.
+    static constexpr BYTE kEndOfImage[] = {0xFF, kMarkerEndOfImage};
+    const auto scans = data.subspan(head.scanDataAt);
+    return head.complete
+        && std::search(scans.begin(), scans.end(), std::begin(kEndOfImage), std::end(kEndOfImage)) != scans.end();
 }

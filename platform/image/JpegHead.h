@@ -5,6 +5,7 @@
 #include "Orientation.h"
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <span>
 
 struct JpegHead {
@@ -16,6 +17,11 @@ struct JpegHead {
     std::span<const BYTE> exifThumbnail;
     // The start of the first scan lies inside the bytes looked at, so nothing of the head is missing.
     bool complete = false;
+    // Where the first scan's coded data begins (the end of the bytes when its header is cut), when complete.
+    std::size_t scanDataAt = 0;
 };
 
 JpegHead ScanJpegHead(std::span<const BYTE> data);
+// Whether the whole file is there: its scans run on to the end-of-image marker. One cut short (a copy or a
+// download that stopped) still decodes, with its missing part filled in.
+bool JpegReachesItsEnd(std::span<const BYTE> data);

@@ -4,6 +4,7 @@
 #include "ExifFitting.h"
 #include "FileBytes.h"
 #include "ImageCodecs.h"
+#include "JpegHead.h"
 #include "PngChunks.h"
 #include "TiffMemoryFile.h"
 #include "TiffTags.h"
@@ -133,6 +134,9 @@ bool EncodeTiffWithTagsOf(const CDib& dib, AlphaBytes alpha, InputBytes original
 
 bool RewriteKeepsEverything(InputBytes original)
 {
+    // The part a file cut short is missing would be written as the grey its decoder filled in.
+    if (IsJpeg(original))
+        return JpegReachesItsEnd(original);
     if (IsPng(original))
         return PngRewriteKeepsEverything(original);
     if (IsTiff(original))

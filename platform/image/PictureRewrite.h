@@ -9,7 +9,7 @@
 
 // Whether the library's bitmap, written over the file in its type, keeps everything the file held: false for
 // several frames or pages, samples deeper than 8 bits or a colour model other than grey, palette and RGB, an
-// animated PNG, and chunks or tags that a rewrite cannot carry.
+// animated PNG, chunks or tags that a rewrite cannot carry, and a JPEG cut short.
 bool RewriteKeepsEverything(InputBytes original);
 // The same for a file on disk; true when there is none that can be read.
 bool FileRewriteKeepsEverything(const char* path);

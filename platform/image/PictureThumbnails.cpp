@@ -55,10 +55,16 @@ bool ShrinkToFit(DecodedPicture& picture, int side)
     return true;
 }
 
+bool IsThumbnailSized(InputBytes thumbnail)
+{
+    const JpegHead head = ScanJpegHead(thumbnail);
+    return head.width <= kLargestStoredThumbnailSide && head.height <= kLargestStoredThumbnailSide;
+}
+
 JpegHead HeadWithThumbnail(InputBytes head)
 {
     JpegHead scanned = ScanJpegHead(head);
-    if (scanned.width <= 0 || scanned.height <= 0)
+    if (scanned.width <= 0 || scanned.height <= 0 || !IsThumbnailSized(scanned.exifThumbnail))
         scanned.exifThumbnail = {};
     return scanned;
 }

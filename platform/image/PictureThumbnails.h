@@ -14,6 +14,10 @@
 #include <vector>
 
 constexpr int kThumbnailSide = 160;
+// The largest side of a thumbnail the catalogue keeps: a file's embedded thumbnail is kept as it is, and cameras
+// embed 160 × 120, a few up to 640 × 480. One that declares more is not taken, nor decoded from stored bytes: a few
+// bytes can declare a picture of gigabytes.
+constexpr int kLargestStoredThumbnailSide = 1024;
 // Thumbnails and reduced pictures carry no alpha: what a picture leaves transparent shows this colour, the
 // background of the program's thumbnail cells, rather than the black its transparent pixels often hold.
 constexpr RGBQUAD kThumbnailBackground{249, 249, 249, 0};

@@ -182,7 +182,8 @@ TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, const JpegByteSink& sink)
     // An Exif block that cannot be read cannot take the tag either; only the blocks can turn such a file.
     const bool exifUnreadable = !exifBytes->empty() && !exif;
     const Orientation wanted = (exif ? exif->GetOrientation() : Orientation::Upright()).Then(OrientationOf(turn));
-    if (!wanted.IsUpright()) {
+    // The blocks of a file cut short would be written whole, the missing ones grey; the tag keeps every byte.
+    if (!wanted.IsUpright() && JpegReachesItsEnd(jpeg)) {
         const CWatchedSink watched(sink);
         if (TurnJpegBlocks(jpeg, wanted, exif, watched.Sink()))
             return TurnResult::Turned;

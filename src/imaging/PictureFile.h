@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CExifReader;
 struct ExifTexts;
 struct FaceDetectResult;
 struct ImageBuffer;
@@ -86,6 +87,9 @@ public:
     // The camera model and shooting time of a JPEG file's Exif block; zeros for any other file or one that
     // cannot be opened.
     static ExifTexts ReadExifTexts(const std::string& path);
+    // The reader's ReadJpegSections over the picture file. Only a regular file is read: a named pipe or a device
+    // with a picture's name would hold the reader until a writer came.
+    static bool ReadExifSections(CExifReader& reader, const std::string& path, int flags);
     // Clears both histogram flags of the record of face k when another face lies close below it.
     static void CheckFaceBelow(BYTE* record, const FaceDetectResult& result, int k);
     // The picture of the file decoded (into `picture`, of the file's type) and brought to the scale's size,

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -59,18 +60,24 @@ LONG ToFullSize(int value, int full, int working)
 ExifTexts CPictureFile::ReadExifTexts(const std::string& path)
 {
     ExifTexts texts;
-    CPictureFileHandle handle(path.c_str());
-    std::FILE* file = handle.IsOpen() ? ::fdopen(handle.Handle(), "rb") : nullptr;
-    if (!file)
-        return texts;
-    handle.Release();
     ExifInfo info{};
     CExifReader reader(&info);
-    reader.ReadJpegSections(file, 1);
-    std::fclose(file);
+    ReadExifSections(reader, path, 1);
     std::memcpy(texts.cameraModel, info.cameraModel, sizeof texts.cameraModel);
     std::memcpy(texts.dateTime, info.dateTime, sizeof texts.dateTime);
     return texts;
+}
+
+bool CPictureFile::ReadExifSections(CExifReader& reader, const std::string& path, int flags)
+{
+    CPictureFileHandle handle(path.c_str());
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        handle.IsOpen() ? ::fdopen(handle.Handle(), "rb") : nullptr, std::fclose);
+    if (!file)
+        return false;
+    // The stream closes the descriptor now.
+    handle.Release();
+    return reader.ReadJpegSections(file.get(), flags);
 }
 
 CPictureFile::FaceSearchScale CPictureFile::FaceSearchSize(int width, int height, int maxWidth)

@@ -5,6 +5,7 @@
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 #include "PictureAtSize.h"
+#include "PictureThumbnails.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailBlocks.h"
 #include "Unicode.h"
@@ -123,7 +124,7 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     int precision = 0;
     if (stream.Open(data, length) != kJpegOk || decoder.SetSource(&stream) != kJpegOk
         || decoder.ReadHeader(&width, &height, &channels, &jpegColour, &sampling, &precision) != kJpegOk || width < 1
-        || height < 1 || channels < 1)
+        || height < 1 || width > kLargestStoredThumbnailSide || height > kLargestStoredThumbnailSide || channels < 1)
         return FALSE;
 
     const int paletteEntries = channels == 1 ? kGreyPaletteEntries : 0;

@@ -24,8 +24,8 @@ public:
     BOOL LoadReduced(LPCTSTR path, int maxSide);
     // The file's embedded thumbnail (a reduced picture when it has none). A failure keeps the previous picture.
     BOOL LoadThumbnail(LPCTSTR path);
-    // JPEG data; grey data gives an 8-bit bitmap with a grey palette, colour data a 24-bit one. A failure
-    // leaves the holder empty.
+    // JPEG data of a stored thumbnail (no side above kLargestStoredThumbnailSide); grey data gives an 8-bit bitmap
+    // with a grey palette, colour data a 24-bit one. A failure leaves the holder empty.
     BOOL LoadFromMemory(const void* data, int length);
     void FreeBits();
     // Takes the other holder's picture under g_paintLock and keeps where this one was last drawn, which the hit

@@ -63,12 +63,17 @@ std::vector<BYTE> Gif(int frames)
 
 TEST(PictureRewrite, AFileHoldingMoreThanOneBitmapOfEightBitSamplesCannotTakeAnEdit)
 {
+    const std::vector<BYTE> jpeg = Encoded(PatternPicture(64, 64), kImageTypeJpg);
     const struct {
         const char* name;
         std::vector<BYTE> file;
         bool keepsEverything;
     } cases[] = {
-        {"a JPEG", Encoded(PatternPicture(8, 8), kImageTypeJpg), true},
+        {"a JPEG", jpeg, true},
+        // The decoder fills what is missing with grey: written over its file, that grey would take the place of
+        // whatever the rest of the file was to hold.
+        {"a JPEG cut short", std::vector<BYTE>(jpeg.begin(), jpeg.end() - static_cast<std::ptrdiff_t>(jpeg.size() / 3)),
+            false},
         {"a still GIF", Gif(1), true},
         {"an animated GIF", Gif(2), false},
         {"a PNG with texts and an unknown chunk safe to copy",

@@ -230,6 +230,18 @@ TEST(PictureTurnTest, ATurnTheBlocksDoNotAllowGoesIntoTheOrientationTagAndLeaves
     EXPECT_EQ(ReadBlocks(transposed).width, 44u);
 }
 
+TEST(PictureTurnTest, AJpegCutShortTurnsByTheTagAndKeepsEveryByteItHolds)
+{
+    // Whole blocks at 4:2:0, which the blocks could turn; the decoder would fill the missing ones with grey.
+    const std::vector<BYTE> whole = SampledJpeg(64, 48, k420);
+    const std::vector<BYTE> cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(whole.size() / 3));
+    const std::vector<BYTE> turned = Turned(cut, PictureTurn::Right);
+    EXPECT_EQ(TaggedOrientation(turned), Orientation::TurnedRight());
+    EncodedBytes withoutTag;
+    ASSERT_TRUE(ReplaceJpegExifBlock(turned, {}, withoutTag));
+    EXPECT_TRUE(withoutTag == cut);
+}
+
 TEST(PictureTurnTest, ATurnedPictureShowsAsTheTurnOfWhatItShowedForEveryOrientation)
 {
     // Whole blocks turn by the blocks, partial ones by the tag; either way the picture seen turns as asked.

@@ -2,6 +2,7 @@
 #include "PictureThumbnails.h"
 #include "TestPictures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +71,16 @@ std::vector<BYTE> JpegWithThumbnail(
     return file;
 }
 
+// The thumbnail the catalogue keeps for the file, decoded; the reader is left with the picture's source size.
+CxImage CatalogueThumbnail(const std::string& path, DWORD type, CxImage& reader)
+{
+    reader.Startup(type, path.c_str(), 1);
+    int length = 0;
+    const BYTE* bytes = reader.ReadIppThumb(&length);
+    EXPECT_NE(nullptr, bytes) << path;
+    return bytes != nullptr ? CxImage(bytes, static_cast<DWORD>(length), kImageTypeJpg) : CxImage();
+}
+
 class Thumbnails : public testing::Test {
 protected:
     CString Write(const char16_t* name, const std::vector<BYTE>& bytes)
@@ -110,6 +121,27 @@ TEST_F(Thumbnails, AnEmbeddedThumbnailIsTakenAsItIs)
     EXPECT_EQ(40, bitsOffset);
     EXPECT_EQ(static_cast<int>(holder.GetSize()), length);
     EXPECT_NEAR(200, PixelAt(holder, 80, 60).g, 3);
+}
+
+// A few bytes of thumbnail that declare a picture of gigabytes: whoever decoded the stored thumbnail would take
+// that memory. The picture itself, reduced, is the thumbnail instead.
+TEST_F(Thumbnails, AnEmbeddedThumbnailDeclaringAHugePictureIsPassedOverForThePicture)
+{
+    std::vector<BYTE> bomb = Encoded(FilledPicture(16, 16, Rgb{0, 200, 0}), kImageTypeJpg);
+    const BYTE frameMarker[] = {0xFF, 0xC0};
+    const auto frame = std::search(bomb.begin(), bomb.end(), std::begin(frameMarker), std::end(frameMarker));
+    ASSERT_NE(bomb.end(), frame);
+    // The frame header's height and width, big-endian, after its length and precision.
+    std::fill_n(frame + 5, 4, BYTE{0xFF});
+    const CxImage source = SmoothPicture(640, 480);
+    const std::string path = PathText(Write(u"camera.jpg", JpegWithThumbnail(Encoded(source, kImageTypeJpg), bomb)));
+
+    CxImage picture;
+    const CxImage thumbnail = CatalogueThumbnail(path, kImageTypeJpg, picture);
+    EXPECT_EQ(640u, picture.GetSrcWidth());
+    ASSERT_EQ(160u, thumbnail.GetWidth());
+    EXPECT_EQ(120u, thumbnail.GetHeight());
+    EXPECT_NEAR(PixelAt(source, 639, 479).r, PixelAt(thumbnail, 159, 119).r, 10);
 }
 
 TEST_F(Thumbnails, APictureTaggedWithAnOrientationGivesUprightThumbnailsAndPictures)
@@ -157,13 +189,9 @@ TEST_F(Thumbnails, WithoutAnEmbeddedThumbnailThePictureIsReducedToFit160)
     const CxImage source = SmoothPicture(800, 400);
     const std::string path = PathText(Write(u"plain.jpg", Encoded(source, kImageTypeJpg)));
     CxImage picture;
-    picture.Startup(kImageTypeJpg, path.c_str(), 1);
-    int length = 0;
-    const BYTE* bytes = picture.ReadIppThumb(&length);
-    ASSERT_NE(nullptr, bytes);
+    const CxImage thumbnail = CatalogueThumbnail(path, kImageTypeJpg, picture);
     EXPECT_EQ(800u, picture.GetSrcWidth());
     EXPECT_EQ(400u, picture.GetSrcHeight());
-    CxImage thumbnail(bytes, static_cast<DWORD>(length), kImageTypeJpg);
     ASSERT_EQ(160u, thumbnail.GetWidth());
     ASSERT_EQ(80u, thumbnail.GetHeight());
     // Scaled, not cropped: the corners keep the source's corner colours.
@@ -172,11 +200,8 @@ TEST_F(Thumbnails, WithoutAnEmbeddedThumbnailThePictureIsReducedToFit160)
 
     // Other types are reduced the same way; small pictures keep their size.
     const std::string png = PathText(Write(u"small.png", Encoded(PatternPicture(30, 20), kImageTypePng)));
-    picture.Startup(kImageTypePng, png.c_str(), 1);
-    bytes = picture.ReadIppThumb(&length);
-    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(30u, CatalogueThumbnail(png, kImageTypePng, picture).GetWidth());
     EXPECT_EQ(30u, picture.GetSrcWidth());
-    EXPECT_EQ(30u, CxImage(bytes, static_cast<DWORD>(length), kImageTypeJpg).GetWidth());
 }
 
 // The head and the rest of a file are read into one buffer that the thread keeps between files: files of

@@ -1,13 +1,12 @@
 #include "PictureInfoPage.h"
 
 #include "ExifReader.h"
+#include "PictureFile.h"
 #include "StringTable.h"
 #include "Unicode.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -163,12 +162,9 @@ std::vector<TestControlItem> CPictureInfoPage::GetTestControlItems(bool) const
 
 std::optional<ExifInfo> ReadPictureExif(const CString& path)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(WideToUtf8(path).c_str(), "rb"), std::fclose);
-    if (!file)
-        return std::nullopt;
     ExifInfo info{};
     CExifReader reader(&info);
-    if (!reader.ReadJpegSections(file.get(), 1) || !info.isExif)
+    if (!CPictureFile::ReadExifSections(reader, WideToUtf8(path), 1) || !info.isExif)
         return std::nullopt;
     // It points into the reader's sections, which go with the reader.
     info.thumbnailPointer = nullptr;
