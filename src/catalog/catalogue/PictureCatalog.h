@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-struct BlobColumns;
 struct CatalogIndex;
 struct DownloadImport;
 struct DownloadStoreFailure;
@@ -550,6 +549,8 @@ private:
     // its offset; -1 when there is none. The caller holds a transaction; catalogue errors reach it.
     int TakeFreeRange(const char* queryPrefix, int length);
     int OpenBlobFiles();
+    // Forgets the ranges that rows name past the end of their blob file, which no longer holds those records.
+    void ForgetRecordsPastBlobFileEnds();
     // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.
     void AddToCaches(const std::function<void(CCommitFollowUps&)>& fill);
     void AfterCommit(std::function<void()> step);
