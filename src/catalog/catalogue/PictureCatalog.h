@@ -70,7 +70,8 @@ public:
     // The conversion's number of steps: pictures + albums + 9.
     int CountUpgradeWork();
     // Converts the old layout in place in one exclusive transaction and marks the file current, calling step
-    // once per unit of CountUpgradeWork. 0, or -1 when a statement failed (nothing converted).
+    // once per unit of CountUpgradeWork. 0; -2 when another program held the file; -1 when a statement failed
+    // otherwise (nothing converted either way).
     int MigrateFromVersion1(const std::function<void()>& step);
 
     // --- Blob files. A read gives empty bytes for a bad range; a write gives the record's offset, or -1.
@@ -533,7 +534,7 @@ private:
     // the journal is chosen apart.
     bool OpenCatalogueFile();
     // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
-    // or is of no known kind.
+    // or is of no known kind. Throws the access layer's exception when another program keeps it from being read.
     std::optional<int> ReadLayoutVersion();
     // Deletes the tag nodes that no picture has.
     void DeleteUnusedTagNodes();
