@@ -195,6 +195,25 @@ protected:
                 WriteWholeFileAtomically(ProgramFile(name), std::string(200, 'b') + WideToUtf8(name));
     }
 
+    // A current catalogue as one copied from elsewhere lies: in SQLite's rollback journal.
+    void WriteCurrentCatalogue()
+    {
+        ASSERT_EQ(kUpgradeDone, Upgrade());
+        DestroyMainCatalog();
+        CSQLite3Connection db;
+        db.Open(File(u"MltTb.db"));
+        db.Execute(u"PRAGMA journal_mode = DELETE");
+    }
+
+    // A case of a table in a folder of its own, holding what write makes; the catalogue file's bytes then.
+    std::string StartCase(const std::function<void()>& write)
+    {
+        TearDown();
+        SetUp();
+        write();
+        return Contents(u"MltTb.db");
+    }
+
     int Upgrade()
     {
         CreateMainCatalog();
@@ -298,14 +317,7 @@ TEST_F(UpgradeTest, AMissingThumbnailFileNeitherStopsTheUpgradeNorGetsABackup)
 
 TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
 {
-    // As one copied from elsewhere lies: in SQLite's rollback journal.
-    const auto writeCurrentCatalogue = [this] {
-        ASSERT_EQ(kUpgradeDone, Upgrade());
-        DestroyMainCatalog();
-        CSQLite3Connection db;
-        db.Open(File(u"MltTb.db"));
-        db.Execute(u"PRAGMA journal_mode = DELETE");
-    };
+    const auto writeCurrentCatalogue = [this] { WriteCurrentCatalogue(); };
     const auto writeDatabase = [](const std::vector<std::string>& statements) {
         return [statements] {
             CSQLite3Connection db;
@@ -348,10 +360,7 @@ TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        TearDown();
-        SetUp();
-        test.write();
-        const std::string before = Contents(u"MltTb.db");
+        const std::string before = StartCase(test.write);
         EXPECT_EQ(test.result, Upgrade());
         if (test.result == kUpgradeDone) {
             EXPECT_EQ(std::vector<std::string>{"wal"}, Rows("PRAGMA journal_mode"));
@@ -397,24 +406,13 @@ TEST_F(UpgradeTest, ACatalogueThatAnotherProgramHoldsIsReportedInUseAndKeptAsItW
         const char* otherBegins;
     };
     const Case cases[] = {
-        {"a current catalogue kept from every reader",
-            [this] {
-                ASSERT_EQ(kUpgradeDone, Upgrade());
-                DestroyMainCatalog();
-                CSQLite3Connection db;
-                db.Open(File(u"MltTb.db"));
-                db.Execute(u"PRAGMA journal_mode = DELETE");
-            },
-            "BEGIN EXCLUSIVE"},
+        {"a current catalogue kept from every reader", [this] { WriteCurrentCatalogue(); }, "BEGIN EXCLUSIVE"},
         {"an old catalogue kept from every reader", [this] { WriteOldCatalogue(1); }, "BEGIN EXCLUSIVE"},
         {"an old catalogue that another program writes", [this] { WriteOldCatalogue(1); }, "BEGIN IMMEDIATE"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        TearDown();
-        SetUp();
-        test.write();
-        const std::string before = Contents(u"MltTb.db");
+        const std::string before = StartCase(test.write);
         int result = 0;
         {
             const COtherProcessTransaction other(File(u"MltTb.db"), test.otherBegins);
