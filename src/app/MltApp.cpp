@@ -248,6 +248,7 @@ BOOL CMltApp::CheckCatalogue()
         ShowStartupMessage(kUpgradeFailedMessage);
         return TRUE;
     case kUpgradeRestored:
+    case kUpgradeCatalogueBusy:
         ShowStartupMessage(kCatalogueInUseMessage);
         return FALSE;
     case kUpgradeVersionUnreadable:

@@ -12,15 +12,6 @@
 
 class CPictureCatalog;
 
-// Where the catalogue names the records of one blob file. The names are the catalogue's own, never outside text.
-struct BlobColumns {
-    const char* table;
-    const char* offsetColumn;
-    const char* lengthColumn;
-    const char* idColumn;
-    BlobKind kind;
-};
-
 class CBlobCompactor {
 public:
     // Records are moved in stretches of at most this many bytes; a larger record is copied in pieces.

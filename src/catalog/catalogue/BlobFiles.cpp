@@ -2,6 +2,12 @@
 
 #include "ProgramFolder.h"
 
+const std::array<BlobColumns, 3> kBlobColumns = {{
+    {"PICTURE_INFO", "PIC_OFFSET", "PIC_LENGTH", "PIC_ID", BlobKind::Thumbnail},
+    {"PIC_PER_RELATION", "PIC_FACE_OFFSET", "PIC_FACE_LENGTH", "ID", BlobKind::Face},
+    {"PIC_PER_RELATION", "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", "ID", BlobKind::Feature},
+}};
+
 CBlobFileObject g_thumbBlobWriter(CBlobFileObject::Role::Writer);
 CBlobFileObject g_thumbBlobReader(CBlobFileObject::Role::Reader);
 CBlobFileObject g_faceBlobWriter(CBlobFileObject::Role::Writer);

@@ -13,6 +13,18 @@
 // The KIND of a free range in CALLBACK_INFO, and which file a record lies in.
 enum class BlobKind { Thumbnail = 0, Face = 1, Feature = 2 };
 
+// Where the catalogue names the records of one blob file. The names are the catalogue's own, never outside text.
+struct BlobColumns {
+    const char* table;
+    const char* offsetColumn;
+    const char* lengthColumn;
+    const char* idColumn;
+    BlobKind kind;
+};
+
+// The columns of the thumbnails, the face crops and the face features, in that order.
+extern const std::array<BlobColumns, 3> kBlobColumns;
+
 class CBlobFileObject {
 public:
     enum class Role { Writer, Reader };

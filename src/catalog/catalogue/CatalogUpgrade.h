@@ -21,6 +21,9 @@ constexpr int kUpgradeBackupFailed = -3;
 // database: nothing was touched. The start-up reports the file as damaged and ends rather than taking it for
 // an old one.
 constexpr int kUpgradeVersionUnreadable = -4;
+// Another program holds the catalogue and kept this one from reading or converting it: the files are as they
+// were. The start-up says the catalogue is in use and ends.
+constexpr int kUpgradeCatalogueBusy = -5;
 
 // The file operations of the upgrade. Each one answers whether it worked; none throws.
 class IUpgradeFileOperations {

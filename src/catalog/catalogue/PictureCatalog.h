@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-struct BlobColumns;
 struct CatalogIndex;
 struct DownloadImport;
 struct DownloadStoreFailure;
@@ -71,7 +70,8 @@ public:
     // The conversion's number of steps: pictures + albums + 9.
     int CountUpgradeWork();
     // Converts the old layout in place in one exclusive transaction and marks the file current, calling step
-    // once per unit of CountUpgradeWork. 0, or -1 when a statement failed (nothing converted).
+    // once per unit of CountUpgradeWork. 0; -2 when another program held the file; -1 when a statement failed
+    // otherwise (nothing converted either way).
     int MigrateFromVersion1(const std::function<void()>& step);
 
     // --- Blob files. A read gives empty bytes for a bad range; a write gives the record's offset, or -1.
@@ -534,7 +534,7 @@ private:
     // the journal is chosen apart.
     bool OpenCatalogueFile();
     // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
-    // or is of no known kind.
+    // or is of no known kind. Throws the access layer's exception when another program keeps it from being read.
     std::optional<int> ReadLayoutVersion();
     // Deletes the tag nodes that no picture has.
     void DeleteUnusedTagNodes();
@@ -550,6 +550,8 @@ private:
     // its offset; -1 when there is none. The caller holds a transaction; catalogue errors reach it.
     int TakeFreeRange(const char* queryPrefix, int length);
     int OpenBlobFiles();
+    // Forgets the ranges that rows name past the end of their blob file, which no longer holds those records.
+    void ForgetRecordsPastBlobFileEnds();
     // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.
     void AddToCaches(const std::function<void(CCommitFollowUps&)>& fill);
     void AfterCommit(std::function<void()> step);

@@ -1,10 +1,13 @@
 #include "CatalogTransaction.h"
+#include "Log.h"
 #include "PictureCatalog.h"
+#include "Unicode.h"
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +39,41 @@ int CPictureCatalog::OpenBlobFiles()
             return -1;
     }
     return 1;
+}
+
+// A blob file that ends before records its rows name has lost them: cut by a crash or by a copy that did not
+// finish, or gone and made anew. Left named, those ranges would read whatever is appended there next, another
+// picture's thumbnail or another person's face. The rows keep everything else; their ranges become those of
+// records never stored, which the program stores again where it can.
+void CPictureCatalog::ForgetRecordsPastBlobFileEnds()
+{
+    std::vector<std::pair<BlobKind, int>> forgottenPerFile;
+    try {
+        CCatalogTransaction transaction(*this);
+        for (const BlobColumns& columns : kBlobColumns) {
+            std::int64_t end = 0;
+            {
+                CBlobFileObject::CAccess access(BlobWriter(columns.kind));
+                end = access.File().GetLength();
+            }
+            if (end < 0)
+                continue;
+            const CString offset = Utf8ToCString(columns.offsetColumn);
+            const CString length = Utf8ToCString(columns.lengthColumn);
+            const int forgotten = Execute(u"update " + Utf8ToCString(columns.table) + u" set " + offset + u" = 0, "
+                    + length + u" = 0 where " + length + u" > 0 and " + offset + u" + " + length + u" > ?",
+                {end});
+            if (forgotten > 0)
+                forgottenPerFile.emplace_back(columns.kind, forgotten);
+        }
+        transaction.Commit();
+    } catch (const CSQLite3Exception&) {
+        // A catalogue that cannot be written keeps the ranges; a read past a file's end gives nothing.
+        return;
+    }
+    for (const auto& [kind, forgotten] : forgottenPerFile)
+        LogWarning("%s ends before %d records that the catalogue names; their rows no longer name them",
+            WideToUtf8(BlobFilePath(kind)).c_str(), forgotten);
 }
 
 std::vector<BYTE> CPictureCatalog::ReadThumbnailBlob(int offset, int length)

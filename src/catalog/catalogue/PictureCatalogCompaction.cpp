@@ -8,11 +8,6 @@
 
 namespace {
 
-const BlobColumns kThumbnailColumns{"PICTURE_INFO", "PIC_OFFSET", "PIC_LENGTH", "PIC_ID", BlobKind::Thumbnail};
-const BlobColumns kFaceColumns{"PIC_PER_RELATION", "PIC_FACE_OFFSET", "PIC_FACE_LENGTH", "ID", BlobKind::Face};
-const BlobColumns kFeatureColumns{"PIC_PER_RELATION", "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", "ID", BlobKind::Feature};
-const BlobColumns* const kAllColumns[] = {&kThumbnailColumns, &kFaceColumns, &kFeatureColumns};
-
 // A compaction writes records over the old places of records moved before, and cuts the file below them: each
 // commit of new offsets must be on the disk before that, as the records are. The connection's usual commits
 // (synchronous=NORMAL) survive the program's end but not the machine's.
@@ -53,10 +48,10 @@ void ShowCatalogMessage(const char16_t* text)
 float CPictureCatalog::GetBlobUsageRatio(float threshold)
 {
     std::int64_t usedBytes = 0;
-    for (const BlobColumns* columns : kAllColumns) {
+    for (const BlobColumns& columns : kBlobColumns) {
         try {
             usedBytes
-                += Query(std::string("Select sum(") + columns->lengthColumn + ") from " + columns->table).FieldInt64(0);
+                += Query(std::string("Select sum(") + columns.lengthColumn + ") from " + columns.table).FieldInt64(0);
         } catch (const CSQLite3Exception&) {
             usedBytes -= 1;
         }
@@ -80,10 +75,10 @@ float CPictureCatalog::GetBlobUsageRatio(float threshold)
 int CPictureCatalog::CountStoredBlobs()
 {
     int count = 0;
-    for (const BlobColumns* columns : kAllColumns) {
+    for (const BlobColumns& columns : kBlobColumns) {
         std::string query = "Select count(";
-        query.append(columns->lengthColumn).append(") from ").append(columns->table);
-        query.append(" where ").append(columns->lengthColumn).append(" > 0");
+        query.append(columns.lengthColumn).append(") from ").append(columns.table);
+        query.append(" where ").append(columns.lengthColumn).append(" > 0");
         try {
             count += QueryInt(query);
         } catch (const CSQLite3Exception&) {
@@ -125,8 +120,8 @@ int CPictureCatalog::CompactBlobFiles()
     try {
         // No thread writes a blob from the first file's compaction to the last's.
         const CBlobWriteGate::CHold writersHeldOut;
-        for (const BlobColumns* columns : kAllColumns)
-            if (CompactBlobFile(BlobFilePath(columns->kind), *columns) != 0)
+        for (const BlobColumns& columns : kBlobColumns)
+            if (CompactBlobFile(BlobFilePath(columns.kind), columns) != 0)
                 return -1;
     } catch (const CSQLite3Exception&) {
         return -1;

@@ -24,6 +24,7 @@ int CPictureCatalog::CreateSchemaAndOpenBlobs()
     }
     if (OpenBlobFiles() != 1)
         return -1;
+    ForgetRecordsPastBlobFileEnds();
     // Before anything else reads the catalogue: what a move or a rename that the process's end cut short left.
     CFolderMove::CompleteInterruptedMove(*this);
     CBatchRename::CompleteInterruptedRename(*this);
@@ -43,8 +44,7 @@ void CPictureCatalog::ReplaceOutdatedIndex(const CatalogIndex& index)
         Execute(u"drop index " + CString(index.name));
         Execute(Utf8ToCString(CreateIndexStatement(index)));
         transaction.Commit();
-    } catch (const CSQLite3Exception&) {
-    }
+    } catch (const CSQLite3Exception&) {}
 }
 
 int CPictureCatalog::GetSchemaVersion()

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
 
 constexpr int kOldLayoutNewest = 1;
 constexpr int kCurrentVersion = 2;
+// What MigrateFromVersion1 answers when another program held the catalogue: nothing was converted.
+constexpr int kConversionBusy = -2;
 // F_KIND of the node rows the conversion makes.
 constexpr int kDiskFolderKind = 0;
 constexpr int kAlbumKind = 1;
@@ -32,6 +35,12 @@ const CatalogTable& CatalogTableNamed(const char* name)
 std::string CreateWorkingTableStatement(const char* currentName, const char* workingName)
 {
     return CreateTableStatement({workingName, CatalogTableNamed(currentName).columns});
+}
+
+// Another program holds the file: a file that is neither damaged nor to be converted now.
+bool IsBusy(const CSQLite3Exception& error)
+{
+    return (error.ErrorCode() & 0xFF) == SQLITE_BUSY;
 }
 
 } // namespace
@@ -62,7 +71,9 @@ std::optional<int> CPictureCatalog::ReadLayoutVersion()
         if (version > kOldLayoutNewest)
             return std::nullopt;
         return version;
-    } catch (const CSQLite3Exception&) {
+    } catch (const CSQLite3Exception& error) {
+        if (IsBusy(error))
+            throw;
         return std::nullopt;
     }
 }
@@ -75,7 +86,12 @@ int CPictureCatalog::CountUpgradeWork()
 
 int CPictureCatalog::CheckAndUpgrade()
 {
-    const std::optional<int> version = ReadLayoutVersion();
+    std::optional<int> version;
+    try {
+        version = ReadLayoutVersion();
+    } catch (const CSQLite3Exception&) {
+        return kUpgradeCatalogueBusy;
+    }
     if (!version)
         return kUpgradeVersionUnreadable;
     if (*version < 0 || *version > kOldLayoutNewest) {
@@ -95,9 +111,9 @@ int CPictureCatalog::CheckAndUpgrade()
             CPictureCatalog converter;
             converted = converter.MigrateFromVersion1(step);
         }
-        if (converted == 0) {
+        if (converted == 0 || converted == kConversionBusy) {
             backups.DeleteBackups();
-            return kUpgradeDone;
+            return converted == 0 ? kUpgradeDone : kUpgradeCatalogueBusy;
         }
         if (backups.DeleteCatalogueFiles())
             return kUpgradeConversionFailed;
@@ -203,8 +219,10 @@ int CPictureCatalog::MigrateFromVersion1(const std::function<void()>& step)
         Execute(u"delete from DB_VERSION");
         Execute(u"insert into DB_VERSION (VER) values (?)", {kCurrentVersion});
         transaction.Commit();
-    } catch (const CSQLite3Exception&) {
-        return -1;
+    } catch (const CSQLite3Exception& error) {
+        // On Linux a file another program holds can still be deleted: the failure path must not take it away
+        // from under that program, whose writes would go with it.
+        return IsBusy(error) ? kConversionBusy : -1;
     }
     try {
         Vacuum();

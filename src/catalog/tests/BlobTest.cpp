@@ -6,6 +6,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -172,6 +173,75 @@ TEST_F(BlobTest, ConcurrentWritersNeverOverlapAndReuseEveryRangeOnce)
         std::count_if(all.begin(), all.end(), [](const Written& w) { return w.offset < 64 * 1024; }));
     EXPECT_GT(reused, 0);
     EXPECT_EQ(kFreeRanges - reused, Int("select count(*) from CALLBACK_INFO")) << "each reuse took one range";
+}
+
+// A blob file cut short (a crash, a copy that did not finish) or missing beside its catalogue no longer holds the
+// records that rows name past its end; those rows must never come to name the records written there later.
+TEST_F(BlobTest, RowsNamingRecordsPastTheEndOfAShortOrMissingFileNeverReadTheRecordsWrittenThereLater)
+{
+    struct KindRows {
+        BlobKind kind;
+        const char* ranges;
+    };
+    const KindRows kinds[] = {
+        {BlobKind::Thumbnail, "select PIC_OFFSET, PIC_LENGTH from PICTURE_INFO order by PIC_ID"},
+        {BlobKind::Face, "select PIC_FACE_OFFSET, PIC_FACE_LENGTH from PIC_PER_RELATION order by ID"},
+        {BlobKind::Feature, "select PIC_CHARA_OFFSET, PIC_CHARA_LENGTH from PIC_PER_RELATION order by ID"},
+    };
+    const std::string records[] = {"AAAAAAAA", "BBBBBBBB"};
+    struct Damage {
+        const char* name;
+        // Bytes the file keeps; none: the file is gone.
+        std::optional<std::int64_t> kept;
+    };
+    for (const Damage& damage :
+        {Damage{"the file is missing", std::nullopt}, Damage{"the file ends inside the second record", 12}}) {
+        for (const KindRows& damaged : kinds) {
+            SCOPED_TRACE(std::string(damage.name) + ", kind " + std::to_string(static_cast<int>(damaged.kind)));
+            TearDown();
+            for (const char16_t* name : {u"MltTb.db", u"MltThumbs.db", u"MltFacThumbs.db", u"MltCharThumbs.db"})
+                DeleteFile(PathJoin(Folder(), name));
+            SetUp();
+            for (const KindRows& kind : kinds)
+                for (const std::string& record : records)
+                    Write(kind.kind, record);
+            for (int id : {1, 2})
+                Catalog().Execute(
+                    u"insert into PICTURE_INFO (PIC_ID, PIC_OFFSET, PIC_LENGTH) values (?, ?, 8)", {id, (id - 1) * 8});
+            for (int id : {1, 2})
+                Catalog().Execute(u"insert into PIC_PER_RELATION (ID, PIC_ID, PER_ID, PIC_FACE_OFFSET, "
+                                  u"PIC_FACE_LENGTH, PIC_CHARA_OFFSET, PIC_CHARA_LENGTH) values (?, ?, 7, ?, 8, ?, 8)",
+                    {id, id, (id - 1) * 8, (id - 1) * 8});
+            DestroyMainCatalog();
+            if (damage.kept) {
+                CFile file;
+                ASSERT_TRUE(file.Open(BlobFilePath(damaged.kind), CFile::modeWrite));
+                ASSERT_TRUE(file.SetLength(*damage.kept));
+            } else {
+                ASSERT_TRUE(DeleteFile(BlobFilePath(damaged.kind)));
+            }
+            CreateMainCatalog();
+            ASSERT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
+            ASSERT_LE(0, Write(damaged.kind, std::string(16, 'C')));
+
+            for (const KindRows& kind : kinds) {
+                const std::vector<std::string> ranges = Rows(kind.ranges);
+                ASSERT_EQ(2u, ranges.size()) << "no row is dropped";
+                for (size_t i = 0; i < ranges.size(); ++i) {
+                    const size_t bar = ranges[i].find('|');
+                    const std::string read
+                        = Read(kind.kind, std::stoi(ranges[i].substr(0, bar)), std::stoi(ranges[i].substr(bar + 1)));
+                    if (kind.kind != damaged.kind || (damage.kept && i == 0)) {
+                        EXPECT_EQ(records[i], read) << "a record the file still holds keeps its row";
+                    } else {
+                        EXPECT_EQ("", read) << "row " << i + 1 << " names bytes that are not its record";
+                    }
+                }
+            }
+            EXPECT_EQ((std::vector<std::string>{"1|7", "2|7"}), Rows("select PIC_ID, PER_ID from PIC_PER_RELATION"))
+                << "the faces keep their pictures and persons";
+        }
+    }
 }
 
 } // namespace

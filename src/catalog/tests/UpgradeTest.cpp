@@ -5,11 +5,15 @@
 #include "CatalogUpgrade.h"
 #include "FileSystem.h"
 #include "OldCatalogueLayout.h"
+#include "UiThread.h"
 
 #include <functional>
 #include <optional>
 #include <set>
+#include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,6 +77,56 @@ private:
         log.push_back(operation + (" " + WideToUtf8(PathFileName(path))));
         return failing.contains(static_cast<int>(log.size()));
     }
+};
+
+// Another program's connection to the catalogue, in a process of its own, holding a transaction that it began
+// with the statement until the object goes. In SQLite's rollback journal "BEGIN EXCLUSIVE" keeps every other
+// connection out, "BEGIN IMMEDIATE" only the other writers.
+class COtherProcessTransaction {
+public:
+    COtherProcessTransaction(const std::string& path, const char* begin)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            sqlite3* db = nullptr;
+            const char taken = sqlite3_open(path.c_str(), &db) == SQLITE_OK
+                    && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK
+                ? '1'
+                : '0';
+            char ignored = 0;
+            if (::write(ready[1], &taken, 1) == 1)
+                while (::read(release[0], &ignored, 1) > 0) {}
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char taken = 0;
+        m_taken = m_child > 0 && ::read(ready[0], &taken, 1) == 1 && taken == '1';
+        ::close(ready[0]);
+    }
+    COtherProcessTransaction(const COtherProcessTransaction&) = delete;
+    COtherProcessTransaction& operator=(const COtherProcessTransaction&) = delete;
+    // The other program ends without committing.
+    ~COtherProcessTransaction()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    bool Taken() const { return m_taken; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_taken = false;
 };
 
 // Counts the steps the conversion makes, running the job on the calling thread.
@@ -139,6 +193,25 @@ protected:
         if (withBlobs)
             for (const char16_t* name : {u"MltThumbs.db", u"MltFacThumbs.db", u"MltCharThumbs.db"})
                 WriteWholeFileAtomically(ProgramFile(name), std::string(200, 'b') + WideToUtf8(name));
+    }
+
+    // A current catalogue as one copied from elsewhere lies: in SQLite's rollback journal.
+    void WriteCurrentCatalogue()
+    {
+        ASSERT_EQ(kUpgradeDone, Upgrade());
+        DestroyMainCatalog();
+        CSQLite3Connection db;
+        db.Open(File(u"MltTb.db"));
+        db.Execute(u"PRAGMA journal_mode = DELETE");
+    }
+
+    // A case of a table in a folder of its own, holding what write makes; the catalogue file's bytes then.
+    std::string StartCase(const std::function<void()>& write)
+    {
+        TearDown();
+        SetUp();
+        write();
+        return Contents(u"MltTb.db");
     }
 
     int Upgrade()
@@ -244,14 +317,7 @@ TEST_F(UpgradeTest, AMissingThumbnailFileNeitherStopsTheUpgradeNorGetsABackup)
 
 TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
 {
-    // As one copied from elsewhere lies: in SQLite's rollback journal.
-    const auto writeCurrentCatalogue = [this] {
-        ASSERT_EQ(kUpgradeDone, Upgrade());
-        DestroyMainCatalog();
-        CSQLite3Connection db;
-        db.Open(File(u"MltTb.db"));
-        db.Execute(u"PRAGMA journal_mode = DELETE");
-    };
+    const auto writeCurrentCatalogue = [this] { WriteCurrentCatalogue(); };
     const auto writeDatabase = [](const std::vector<std::string>& statements) {
         return [statements] {
             CSQLite3Connection db;
@@ -294,10 +360,7 @@ TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        TearDown();
-        SetUp();
-        test.write();
-        const std::string before = Contents(u"MltTb.db");
+        const std::string before = StartCase(test.write);
         EXPECT_EQ(test.result, Upgrade());
         if (test.result == kUpgradeDone) {
             EXPECT_EQ(std::vector<std::string>{"wal"}, Rows("PRAGMA journal_mode"));
@@ -331,6 +394,38 @@ TEST_F(UpgradeTest, ABackupThatFailsOrComesOutShortStopsTheUpgradeBeforeAnyChang
         DestroyMainCatalog();
         EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db")) << "the file keeps every byte";
         EXPECT_EQ(4u, files.log.size()) << "every file was copied, nothing deleted";
+        EXPECT_EQ(0, progress.steps) << "nothing converted";
+    }
+}
+
+TEST_F(UpgradeTest, ACatalogueThatAnotherProgramHoldsIsReportedInUseAndKeptAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const char* otherBegins;
+    };
+    const Case cases[] = {
+        {"a current catalogue kept from every reader", [this] { WriteCurrentCatalogue(); }, "BEGIN EXCLUSIVE"},
+        {"an old catalogue kept from every reader", [this] { WriteOldCatalogue(1); }, "BEGIN EXCLUSIVE"},
+        {"an old catalogue that another program writes", [this] { WriteOldCatalogue(1); }, "BEGIN IMMEDIATE"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string before = StartCase(test.write);
+        int result = 0;
+        {
+            const COtherProcessTransaction other(File(u"MltTb.db"), test.otherBegins);
+            ASSERT_TRUE(other.Taken());
+            // The start-up's catalogue check runs there, and waits for a busy file as briefly as it does.
+            RegisterUiThread();
+            result = Upgrade();
+            UnregisterUiThread();
+        }
+        EXPECT_EQ(kUpgradeCatalogueBusy, result) << "neither damaged nor converted";
+        DestroyMainCatalog();
+        EXPECT_TRUE(before == Contents(u"MltTb.db")) << "the file keeps every byte";
+        EXPECT_EQ(0, BackupCount());
         EXPECT_EQ(0, progress.steps) << "nothing converted";
     }
 }
