@@ -181,7 +181,9 @@ BOOL CMltApp::InitInstance()
         ShowStartupMessage(kDataFolderReadOnlyMessage, g_programFolder);
         return FALSE;
     }
-    g_downloadSettings = {g_downloadFolder, ConfigIniPath()};
+    // A download into a local album names no folder and goes to the user's picture folder.
+    FindUserPictureFolder();
+    g_downloadSettings = {g_userPictureFolder, ConfigIniPath()};
     CreateMainCatalog();
     if (!CheckCatalogue())
         return FALSE;
@@ -218,8 +220,7 @@ BOOL CMltApp::InitInstance()
     mlt::gui::WatchPresentation(m_pMainWnd->GetSafeHwnd(), [] { FirstPaintMark().Write(); });
     g_noticePopup.RequestClose();
 
-    FindUserPictureFolder();
-    // The web pictures page's download command stores there.
+    // The web pictures page's download command stores there too.
     COutBarSpaceDlg::SetDefaultDownloadFolder(g_userPictureFolder, g_userPictureFolderMissing != 0);
     OfferUpdateAtStartup(m_pMainWnd);
     RunFirstRunCheck();

@@ -1,7 +1,6 @@
 #include "AppState.h"
 
 CString g_appTitle;
-CString g_downloadFolder;
 std::atomic<HWND> g_mainWindow{nullptr};
 HWND g_renameEditWindow = nullptr;
 int g_thumbDragActive = 0;

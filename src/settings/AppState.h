@@ -10,8 +10,6 @@
 // The application title (string 57344), loaded at start-up before any window exists; message boxes show it
 // as their caption.
 extern CString g_appTitle;
-// Where pictures downloaded from a web album go when the download names no folder of its own.
-extern CString g_downloadFolder;
 // The main window once it has a window, null before and after; workers send it their message box requests.
 extern std::atomic<HWND> g_mainWindow;
 // The main window's in-place rename edit while it is open, else null; the pane trees swallow clicks meanwhile.

@@ -207,6 +207,10 @@ int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CS
     const CString name = DownloadBaseName(picture.record);
     const CString extension = StoredExtension(picture.record);
     fullPath = PathJoin(folder, NumberedDownloadName(name, extension, 0));
+    // Only a whole path names a folder: an empty or relative one (no default folder known) would put the picture
+    // wherever the program happened to be started.
+    if (folder.IsEmpty() || folder[0] != kPathSeparator)
+        return ENOENT;
     std::vector<BYTE> marked;
     std::span<const BYTE> bytes;
     if (const int error = DownloadedBytes(picture, ImageTypeOfExtension(extension), marked, bytes))

@@ -12,6 +12,7 @@
 #include "ShownListWindow.h"
 #include "xImage.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -260,6 +261,29 @@ TEST_F(Downloads, AFailedImportLeavesNeitherRowsNorFileNorCacheEntries)
     CCacheReadLock lock;
     EXPECT_TRUE(g_pictureInfoCache.empty());
     EXPECT_TRUE(g_pictureIdByPath.empty());
+}
+
+// A download into a local album names no folder and goes to the default one; while none is known (no documents
+// folder, or none handed over) the picture has nowhere to go, and must not land in the folder the program
+// happened to be started from, under a path the catalogue would keep as relative.
+TEST_F(Downloads, APictureWithoutAFolderToGoToIsRefusedAndLandsNowhere)
+{
+    const CString started = Folder() + u"/started-here";
+    ASSERT_TRUE(CreateFolder(started));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(ToFsPath(started));
+    for (const CString& defaultFolder : {CString(), CString(u"relative/album")}) {
+        SCOPED_TRACE(WideToUtf8(defaultFolder));
+        g_downloadSettings.defaultFolder = defaultFolder;
+        int pictureId = 0;
+        DownloadStoreFailure failure;
+        EXPECT_EQ(-1, Catalog().ImportDownloadedPicture({}, Picture(u"sea"), pictureId, &failure));
+        EXPECT_EQ(DownloadStoreFailure::Step::File, failure.step);
+        EXPECT_EQ(ENOENT, failure.error) << std::strerror(failure.error);
+        EXPECT_TRUE(FileNamesIn(started).empty()) << "nothing is written where the program was started";
+        EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    }
+    std::filesystem::current_path(before);
 }
 
 // A JPEG of noise, which does not compress: about 30 bytes a pixel row of the side.
