@@ -1,7 +1,8 @@
 // Any bytes as a picture of any type, decoded at a wanted size: byte 0 is the type number, byte 1 the side
 // (its low seven bits) and whether the size is fitted to the picture or fixed whatever the picture (bit 7), as
-// the editor's zoom asks; the rest the file. The same bytes also go to the thumbnail worker's reduced decode and
-// to the making of a thumbnail.
+// the editor's zoom asks; the rest the file. The same bytes also go every way the thumbnail workers read a file
+// with our JPEG decoder: its head for an embedded thumbnail, the thumbnail or reduced picture, and the making of
+// a thumbnail to store.
 
 #include "PictureAtSize.h"
 #include "PictureFuzzInput.h"
@@ -57,12 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int side = 1 + (input->way & 0x7F) * 4;
     DecodeAtWantedSize(*input, side);
 
+    const InputBytes file = input->file;
+    DWORD decodedType = kImageTypeNone;
+    DecodedPicture fitted;
+    DecodedPicture fromHead;
+    DecodedPicture thumbnail;
     DecodedPicture reduced;
-    volatile unsigned sink = DecodeJpegToFit(input->file, side, reduced) ? TouchRows(reduced.dib) : 0;
+    volatile unsigned sink = (DecodeJpegToFit(file, side, fitted) ? TouchRows(fitted.dib) : 0)
+        + (DecodeThumbnailFromHead(file, fromHead) ? TouchRows(fromHead.dib) : 0)
+        + (DecodeThumbnail(file, input->type, thumbnail, decodedType, DecodeJpegToFit) ? TouchRows(thumbnail.dib) : 0)
+        + (DecodeReducedWith(DecodeJpegToFit, file, input->type, side, reduced, decodedType) ? TouchRows(reduced.dib)
+                                                                                             : 0);
     EncodedBytes jpeg;
     int width = 0;
     int height = 0;
-    if (MakeThumbnailJpeg(input->file, input->type, jpeg, width, height, DecodeJpegToFit))
+    if (ThumbnailFromHead(file, jpeg, width, height))
+        sink = static_cast<unsigned>(jpeg.size());
+    if (MakeThumbnailJpeg(file, input->type, jpeg, width, height, DecodeJpegToFit))
         sink = static_cast<unsigned>(jpeg.size());
     (void)sink;
     return 0;
