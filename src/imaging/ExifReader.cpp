@@ -316,6 +316,7 @@ bool CExifReader::DecodeExifBlock(std::span<const BYTE> block, unsigned segmentS
     m_info->comments[0] = '\0';
     m_largestDimension = 0;
     m_visitedDirectories.clear();
+    m_entriesLeft = block.size() / kEntrySize;
 
     if (block.size() < 6 || std::memcmp(block.data(), "Exif\0\0", 6) != 0) {
         Fail("Incorrect Exif header");
@@ -365,6 +366,12 @@ bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, i
         Fail("Illegally sized directory");
         return false;
     }
+    // The entries of a sound block lie apart from each other.
+    if (count > m_entriesLeft) {
+        Fail("Directory entries overlap");
+        return false;
+    }
+    m_entriesLeft -= count;
 
     std::uint32_t thumbnailOffset = 0;
     std::uint32_t thumbnailLength = 0;

@@ -4,7 +4,8 @@
 // The marker syntax is that of JPEG (ITU T.81), the Exif block the Exif 2.x / TIFF 6.0 directory format.
 //
 // Every offset and count in the block is checked against the segment before it is read; directories are
-// followed at most kMaxDirectoryDepth deep and each at most once, so linked or looping directories end.
+// followed at most kMaxDirectoryDepth deep and each at most once, so linked or looping directories end; and
+// together they hold no more entries than the block has room for, so overlapping ones end soon too.
 
 #include "ExifInfo.h"
 #include "WinTypes.h"
@@ -75,4 +76,7 @@ private:
     std::unique_ptr<ExifInfo> m_ownedInfo;
     bool m_haveComment = false;
     std::set<std::size_t> m_visitedDirectories;
+    // The entries the block's directories may still hold: directories that share their bytes could otherwise
+    // make a block of 64 KB read tens of millions of entries.
+    std::size_t m_entriesLeft = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -86,6 +88,35 @@ CExifBuilder FullCamera(bool bigEndian)
     exif.AddShort(thumbnailDirectory, 0x128, 3);
     exif.SetThumbnail(thumbnailDirectory, {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9});
     return exif;
+}
+
+// A Motorola block whose IFD0 links an Exif directory from each of its entries, each lying inside the entry
+// that links it and running to the block's end over the entries after it: a few kilobytes that make a walk of
+// every directory read a quadratic number of entries, all of them well formed.
+Bytes OverlappingDirectories(int links)
+{
+    const std::size_t entries = 10;
+    const std::size_t size = entries + 12 * static_cast<std::size_t>(links) + 4 + 2;
+    Bytes tiff(size, 0);
+    const auto put16 = [&tiff](std::size_t at, std::uint32_t value) {
+        tiff[at] = static_cast<BYTE>(value >> 8);
+        tiff[at + 1] = static_cast<BYTE>(value);
+    };
+    tiff[0] = 'M';
+    tiff[1] = 'M';
+    put16(2, 42);
+    put16(6, 8);
+    put16(8, static_cast<std::uint32_t>(links));
+    for (std::size_t entry = entries; entry < entries + 12 * static_cast<std::size_t>(links); entry += 12) {
+        // Format 0 holds no bytes; the count's high half is the count of the directory that starts there.
+        const std::size_t directory = entry + 4;
+        put16(entry, 0x8769);
+        put16(directory, static_cast<std::uint32_t>((size - directory - 2) / 12));
+        put16(entry + 10, static_cast<std::uint32_t>(directory));
+    }
+    Bytes payload{'E', 'x', 'i', 'f', 0, 0};
+    payload.insert(payload.end(), tiff.begin(), tiff.end());
+    return payload;
 }
 
 class ExifByteOrder : public testing::TestWithParam<bool> {};
@@ -356,6 +387,7 @@ TEST(ExifReader, BrokenBlocksFailWithTheirText)
              Case{"next link", badLink.ExifPayload(), "Illegal subdirectory link"},
              Case{"subdirectory", badSubdirectory.ExifPayload(), "Illegal subdirectory link"},
              Case{"truncated", truncated, "Illegally sized directory"},
+             Case{"overlapping directories", OverlappingDirectories(300), "Directory entries overlap"},
              Case{"magic", wrongMagic, "Invalid Exif start (1)"},
              Case{"byte order", wrongOrder, "Invalid Exif alignment marker."},
              Case{"header", Bytes{'E', 'x', 'i', 'f', 'X', 0, 'I', 'I'}, "Incorrect Exif header"}}) {
