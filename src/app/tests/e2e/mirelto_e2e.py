@@ -108,11 +108,6 @@ class Item:
 # The main window's button back to the thumbnails and its button that takes the shown picture into the editor.
 SHOW_THUMBNAILS_BUTTON = 110
 EDIT_PICTURE_BUTTON = 108
-# The left panel's login panel, and the outlook bar that takes its place once signed in.
-USER_NAME_EDIT = 1107
-PASSWORD_EDIT = 1108
-SIGN_IN_BUTTON = 1109
-OUTLOOK_BAR = 1106
 
 
 def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):
