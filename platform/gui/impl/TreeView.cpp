@@ -271,7 +271,8 @@ void SetScrollX(Window& window, int x)
 
 bool ExpandNode(Window& window, TreeNode& node, UINT code, bool byUser);
 
-// Shows the item: its parents expanded, its row scrolled into the client area.
+// Shows the item: its parents expanded, its row scrolled into the client area, and sideways its images and label
+// from their left end, as much of them as the width holds: a deep item is otherwise out of sight to the right.
 void EnsureVisible(Window& window, TreeNode& node)
 {
     TreeViewState& state = StateOf(window);
@@ -287,6 +288,13 @@ void EnsureVisible(Window& window, TreeNode& node)
         SetTop(window, row);
     else if (row >= state.top + full)
         SetTop(window, row - full + 1);
+    const int left = IndentOf(window, node);
+    const int end = GeometryOf(window, node, row).label.right() + 1;
+    const int width = window.ClientRect().width();
+    if (left < 0)
+        SetScrollX(window, state.scrollX + left);
+    else if (end > width)
+        SetScrollX(window, state.scrollX + std::min(left, end - width));
 }
 
 // Moves the selection; the parent may refuse it (TVN_SELCHANGING). FALSE when refused.

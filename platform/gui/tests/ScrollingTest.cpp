@@ -105,7 +105,7 @@ TEST_F(WindowScrollBarTest, ArrowsAndTrackSendLineAndPageCodesWhileHeld)
     window.SetScrollInfo(SB_VERT, &info);
     SendMouse(window, Mouse::LeftDown, OnBar(117 - 5));
     EXPECT_EQ((std::vector<std::pair<UINT, UINT>>{{SB_LINEDOWN, 0}}), window.codes);
-    EXPECT_TRUE(PumpUntil([&] { return window.codes.size() >= 3; }, 2000)) << "held, the arrow repeats";
+    EXPECT_TRUE(PumpUntil([&] { return window.codes.size() >= 3; })) << "held, the arrow repeats";
     SendMouse(window, Mouse::LeftUp, OnBar(117 - 5));
     EXPECT_EQ(SB_ENDSCROLL, window.codes.back().first);
     const int afterArrow = window.GetScrollPos(SB_VERT);

@@ -456,6 +456,33 @@ TEST_F(TreeCtrlTest, LongTreesScrollByBarWheelAndToTheSelection)
     EXPECT_EQ(pictures, tree.GetFirstVisibleItem());
 }
 
+// A folder deep in a narrow tree: selected, its label comes into view sideways too, where the user can see it and
+// drop onto it; selected again, a shallow item brings the tree back.
+TEST_F(TreeCtrlTest, ADeepSelectionScrollsItsLabelIntoViewSideways)
+{
+    HTREEITEM deepest = albums;
+    for (int level = 0; level < 16; ++level)
+        deepest = tree.InsertItem(u"Level", deepest);
+    CRect client;
+    tree.GetClientRect(&client);
+    const auto labelShown = [&](HTREEITEM item) {
+        CRect label;
+        return tree.GetItemRect(item, &label, TRUE) && label.left >= client.left && label.right <= client.right;
+    };
+    ASSERT_FALSE(labelShown(deepest)) << "the tree is too shallow to show the fault";
+
+    tree.SelectItem(deepest);
+    EXPECT_TRUE(labelShown(deepest));
+    CRect label;
+    tree.GetItemRect(deepest, &label, TRUE);
+    UINT flags = 0;
+    EXPECT_EQ(deepest, tree.HitTest(label.CenterPoint(), &flags));
+    EXPECT_EQ(static_cast<UINT>(TVHT_ONITEMLABEL), flags);
+
+    tree.SelectItem(pictures);
+    EXPECT_TRUE(labelShown(pictures));
+}
+
 TEST_F(TreeCtrlTest, ChildrenSortByTextOrByTheOwnersComparison)
 {
     tree.SetItemData(spring, 2);

@@ -338,7 +338,8 @@ TEST_F(Thumbnails, TransparentPartsLieOverTheThumbnailBackgroundNotBlack)
 
 // A named pipe with a picture's name: a reader that opened it would wait for a writer for ever. After the
 // grace time the guard opens the writing end, so that a reader that blocked returns and the test fails rather
-// than hangs.
+// than hangs. A reader that refuses the pipe ends the wait at once, so the grace time is long: a loaded machine
+// must not pass for a blocked reader.
 class CPipeGuard {
 public:
     explicit CPipeGuard(std::string path) : m_path(std::move(path))
@@ -346,7 +347,7 @@ public:
         EXPECT_EQ(0, ::mkfifo(m_path.c_str(), 0600));
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_lock);
-            if (m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_finished; }))
+            if (m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; }))
                 return;
             m_blocked = true;
             const int writer = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);

@@ -82,8 +82,8 @@ public:
             return false;
         const CaptureFrame first = GetCaptureWindow().GetShownFrame();
         const CWindowImage before = Picture();
-        return PumpUntil([&] { return GetCaptureWindow().GetShownFrame() != first; }, 2000)
-            && PumpUntil([&] { return !SamePixels(before, Picture()); }, 2000);
+        return PumpUntil([&] { return GetCaptureWindow().GetShownFrame() != first; })
+            && PumpUntil([&] { return !SamePixels(before, Picture()); });
     }
 
     // Presses the snapshot button and answers the save dialog with the path, or cancels it.

@@ -16,6 +16,7 @@
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
 #include "TestSupport.h"
+#include "TreeCtrl.h"
 #include "UiFont.h"
 #include "Unicode.h"
 #include "WorkQueues.h"
@@ -191,6 +192,21 @@ public:
              !rows.AtEnd(); rows.Step())
             names.emplace_back(rows.FieldInt(0), WideToUtf8(rows.FieldString(1)));
         return names;
+    }
+
+    // The screen point at the centre of the tree item's label, the item first scrolled into view as a user brings
+    // it before aiming at it.
+    static CPoint TreeItemScreenCentre(CTreeCtrl& tree, HTREEITEM item)
+    {
+        EXPECT_TRUE(tree.EnsureVisible(item));
+        CRect label;
+        EXPECT_TRUE(tree.GetItemRect(item, &label, TRUE));
+        CPoint centre = label.CenterPoint();
+        CRect client;
+        tree.GetClientRect(&client);
+        EXPECT_TRUE(client.PtInRect(centre)) << "the tree shows the item where the test aims";
+        tree.ClientToScreen(&centre);
+        return centre;
     }
 
     // Message boxes are written to a file rather than shown, and answer as closed without a choice.

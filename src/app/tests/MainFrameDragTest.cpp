@@ -14,6 +14,7 @@
 #include "ShellFolderTree.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -106,14 +107,6 @@ protected:
         return shown == allowed;
     }
 
-    static CPoint ScreenCentre(CTreeCtrl& tree, HTREEITEM item)
-    {
-        CRect rect;
-        EXPECT_TRUE(tree.GetItemRect(item, &rect, TRUE));
-        CPoint centre = rect.CenterPoint();
-        tree.ClientToScreen(&centre);
-        return centre;
-    }
     // The screen point of the shell tree's item of the folder, a sibling of the shown folder or that one.
     CPoint FolderItemCentre(const CString& folder)
     {
@@ -122,7 +115,7 @@ protected:
         if (tree.GetItemPath(item) != folder + u"/")
             item = tree.FindChildItem(tree.GetParentItem(item), PathFileName(folder));
         EXPECT_NE(nullptr, item) << WideToUtf8(folder);
-        return ScreenCentre(tree, item);
+        return TreeItemScreenCentre(tree, item);
     }
     CPoint TabCentre(int page)
     {
@@ -324,28 +317,30 @@ TEST_F(MainFrameDrag, AFolderOfTheFolderTreeTakesTheDraggedPictures)
     CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
     const std::vector<std::string> all{"a.jpg", "b.jpg", "c.jpg"};
 
+    // Each aimed at once the one before is done: bringing an item into view may scroll the others away.
     const struct {
         const char* what;
-        CPoint at;
+        std::function<CPoint()> at;
     } refusals[] = {
-        {"the folder shown", FolderItemCentre(trip)},
-        {"a folder on a memory card", FolderItemCentre(stick)},
-        {"the computer", ScreenCentre(tree, tree.GetComputerItem())},
+        {"the folder shown", [&] { return FolderItemCentre(trip); }},
+        {"a folder on a memory card", [&] { return FolderItemCentre(stick); }},
+        {"the computer", [&] { return TreeItemScreenCentre(tree, tree.GetComputerItem()); }},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
-        DragCellThrough("a.jpg", {refusal.at});
+        const CPoint at = refusal.at();
+        DragCellThrough("a.jpg", {at});
         ASSERT_NE(0, g_thumbDragActive);
         EXPECT_FALSE(CursorTakesDrop());
         EXPECT_EQ(nullptr, MarkedItem(tree));
-        ReleaseAt(refusal.at);
+        ReleaseAt(at);
         EXPECT_EQ(all, FilesIn(trip));
         EXPECT_EQ(all, CataloguedFiles(trip));
     }
     EXPECT_TRUE(LoggedMessages().empty());
 
     // A name the folder holds already: nothing moves, and the user hears which file and why.
-    const CPoint onSorted = FolderItemCentre(sorted);
+    CPoint onSorted = FolderItemCentre(sorted);
     DragCellThrough("c.jpg", {onSorted});
     EXPECT_TRUE(CursorTakesDrop());
     ReleaseAt(onSorted);
@@ -362,7 +357,9 @@ TEST_F(MainFrameDrag, AFolderOfTheFolderTreeTakesTheDraggedPictures)
     mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("a.jpg").CenterPoint());
     mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect("b.jpg").CenterPoint(), MK_CONTROL);
     mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("b.jpg").CenterPoint(), MK_CONTROL);
-    DragCellThrough("b.jpg", {FolderItemCentre(trip), onSorted});
+    const CPoint overShown = FolderItemCentre(trip);
+    onSorted = FolderItemCentre(sorted); // again: bringing the shown folder into view may have scrolled the tree
+    DragCellThrough("b.jpg", {overShown, onSorted});
     EXPECT_TRUE(CursorTakesDrop());
     const HTREEITEM sortedItem = MarkedItem(tree);
     ASSERT_NE(nullptr, sortedItem);
@@ -414,7 +411,7 @@ TEST_F(MainFrameDrag, TheFavouritesTakePicturesIntoAFavouriteAndFoldersAsNewFavo
     ReleaseAt(emptySpace);
     EXPECT_EQ(1, favouriteCount());
 
-    const CPoint onFavourite = ScreenCentre(favourites, favourite);
+    const CPoint onFavourite = TreeItemScreenCentre(favourites, favourite);
     DragCellThrough("a.jpg", {onFavourite});
     EXPECT_TRUE(CursorTakesDrop());
     EXPECT_EQ(favourite, MarkedItem(favourites));
@@ -485,7 +482,7 @@ TEST_F(MainFrameDrag, TheAlbumTabOpensDuringADragAndTheAlbumTakesThePictures)
     MoveTo(TabCentre(kDiskPage));
     EXPECT_EQ(kDiskPage, frame.m_leftTab.GetCurSel()) << "a drag from the disk page may go back to it";
     MoveTo(TabCentre(kAlbumPage));
-    const CPoint onAlbum = ScreenCentre(albums, albums.GetRootItem());
+    const CPoint onAlbum = TreeItemScreenCentre(albums, albums.GetRootItem());
     MoveTo(onAlbum);
     EXPECT_TRUE(CursorTakesDrop());
     EXPECT_EQ(albums.GetRootItem(), MarkedItem(albums));
@@ -565,7 +562,7 @@ TEST_F(MainFrameDrag, AFolderDroppedOnTheTreeMovesThereInTheTreeToo)
     }
     ASSERT_NE(nullptr, tree.FindChildItem(tripItem, u"inner"));
 
-    const CPoint onSorted = ScreenCentre(tree, sortedItem);
+    const CPoint onSorted = TreeItemScreenCentre(tree, sortedItem);
     DragCellThrough("inner", {onSorted});
     ReleaseAt(onSorted);
     EXPECT_TRUE(PathExists(PathJoin(sorted, u"inner/b.jpg")));

@@ -32,11 +32,7 @@ protected:
         CShellFolderTree& tree = m_frame->m_folderPane.GetShellTree();
         tree.SelectPath(folder);
         EXPECT_TRUE(mlt::test::PumpUntil([&] { return tree.GetItemPath() == folder + u"/"; }, kPatience));
-        CRect item;
-        tree.GetItemRect(tree.GetSelectedItem(), &item, TRUE);
-        CPoint centre = item.CenterPoint();
-        tree.ClientToScreen(&centre);
-        return centre;
+        return TreeItemScreenCentre(tree, tree.GetSelectedItem());
     }
     IWebDropTargets& DropSites() { return m_frame->m_webCommands.DropSites(); }
     bool FolderTreeMarksAnItem() { return m_frame->m_folderPane.GetShellTree().GetDropHilightItem() != nullptr; }

@@ -311,7 +311,7 @@ TEST_F(DateTagPanes, Pictures)
     dates.Expand(may, TVE_EXPAND);
     SendMouse(dates, Mouse::LeftDown, LabelOf(dates, dates.GetChildItem(may)));
     SendMouse(dates, Mouse::LeftUp, LabelOf(dates, dates.GetChildItem(may)));
-    PumpUntil([&] { return mlt::test::IsPainted(datePane); }, 1000);
+    PumpUntil([&] { return mlt::test::IsPainted(datePane); });
     mlt::test::SaveScreenshot(datePane, "date_tree_pane");
     datePane.ShowWindow(SW_HIDE);
 
@@ -323,7 +323,7 @@ TEST_F(DateTagPanes, Pictures)
     const HTREEITEM sGroup = ChildNamed(tags, tags.GetRootItem(), u"S");
     SendMouse(tags, Mouse::LeftDown, LabelOf(tags, sGroup));
     SendMouse(tags, Mouse::LeftUp, LabelOf(tags, sGroup));
-    PumpUntil([&] { return mlt::test::IsPainted(tagPane); }, 1000);
+    PumpUntil([&] { return mlt::test::IsPainted(tagPane); });
     mlt::test::SaveScreenshot(tagPane, "tag_tree_pane");
 }
 

@@ -202,7 +202,7 @@ TEST_F(Computer, ListsALevelOnlyWhenOpenedInTheFileManagersOrder)
     m_source->Hold(Home(u"Zeta"));
     tree.Expand(zeta, TVE_EXPAND);
     tree.Invalidate();
-    EXPECT_TRUE(PumpUntil([&] { return mlt::test::IsPainted(tree); }, 1000)) << "painted while the listing hangs";
+    EXPECT_TRUE(PumpUntil([&] { return mlt::test::IsPainted(tree); })) << "painted while the listing hangs";
     EXPECT_EQ(1, tree.PendingListings());
     m_source->Release();
     EXPECT_TRUE(PumpUntil([&] { return Child(tree, zeta, u"inner") != nullptr; }));
@@ -517,7 +517,7 @@ TEST_F(FolderPane, Picture)
     ASSERT_TRUE(PumpUntil([&] { return pane.GetSelectedFolderPath() == Home(u"照片/夏天/"); }));
     pane.GetFavouritesTree().SelectItem(pane.GetFavouritesTree().GetChildItem(pane.GetFavouritesTree().GetRootItem()));
     pane.SetFocus();
-    PumpUntil([&] { return mlt::test::IsPainted(pane); }, 1000);
+    PumpUntil([&] { return mlt::test::IsPainted(pane); });
     mlt::test::SaveScreenshot(pane, "folder_tree_pane");
 }
 

@@ -47,11 +47,15 @@ TEST_F(TransferManagerTest, JobsQueuedDuringARunGoInTheNextRunOfTheSeries)
 
 TEST_F(TransferManagerTest, RecognitionStartsResetTheEmptyPollsUnlessTheyContinue)
 {
+    // The started run's poll is held by the service: an answer would let the run count an empty poll of its own
+    // while the starts are checked.
+    Double().Stall("mirelto.client.getrecog");
     g_recognitionEmptyPolls = 5;
     manager->Start(KindRecognitionContinue);
     EXPECT_EQ(5, g_recognitionEmptyPolls);
     manager->Start(KindRecognition);
     EXPECT_EQ(0, g_recognitionEmptyPolls);
+    manager->StopAll();
     FinishRuns(KindRecognition);
 }
 

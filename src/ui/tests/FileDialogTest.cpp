@@ -79,7 +79,7 @@ TEST_F(FileDialog, ASelectedPictureFillsThePreviewAndStaysWhenTheSelectionIsNoPi
 {
     CDrivenFileDlg dialog(OFN_FILEMUSTEXIST, m_folder.Path(), [](CDrivenFileDlg& shown) {
         shown.TypeFileName(u"wide.png");
-        ASSERT_TRUE(PumpUntil([&] { return shown.GetPreviewSize().cx > 0; }, 3000)) << "no preview came";
+        ASSERT_TRUE(PumpUntil([&] { return shown.GetPreviewSize().cx > 0; })) << "no preview came";
         const CWindowImage preview = shown.Preview();
         const int width = preview.Width();
         const int height = preview.Height();

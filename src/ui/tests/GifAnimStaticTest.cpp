@@ -99,7 +99,7 @@ TEST_F(GifAnimStatic, PauseHoldsTheFrameAndResumeGoesOnWithTheNext)
     mlt::test::PumpFor(650);
     EXPECT_EQ(kFrameColours[1], Shown());
     m_static.Resume();
-    mlt::test::PumpUntil([&] { return Shown() != kFrameColours[1]; }, 1000);
+    mlt::test::PumpUntil([&] { return Shown() != kFrameColours[1]; });
     EXPECT_EQ(kFrameColours[2], Shown());
 
     m_static.Stop();

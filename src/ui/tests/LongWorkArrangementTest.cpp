@@ -139,7 +139,7 @@ TEST_F(LongWork, ACloseRequestMadeBeforeTheNoticeIsUpIsKept)
     std::thread([&] { notice.RequestClose(); }).join();
     ASSERT_TRUE(notice.ShowBeforeLongStep());
     const HWND shown = notice.GetSafeHwnd();
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(shown); }, 1000)) << "closed at its first tick";
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(shown); })) << "closed at its first tick";
 }
 
 TEST_F(LongWork, TheNoticeClosesAtItsNextTickWhenAnotherThreadAsks)
@@ -149,7 +149,7 @@ TEST_F(LongWork, TheNoticeClosesAtItsNextTickWhenAnotherThreadAsks)
     const HWND shown = notice.GetSafeHwnd();
     std::thread([&] { notice.RequestClose(); }).join();
     EXPECT_TRUE(IsWindow(shown));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(shown); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(shown); }));
 }
 
 } // namespace

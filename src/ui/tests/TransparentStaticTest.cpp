@@ -125,7 +125,7 @@ TEST_F(Labels, TheSegmentedBarFollowsItsHost)
         m_parent.ScreenToClient(&rect);
         return rect;
     };
-    ASSERT_TRUE(PumpUntil([&] { return barRect() == CRect(20, 40, 170, 57); }, 1500)) << "within its 500 ms";
+    ASSERT_TRUE(PumpUntil([&] { return barRect() == CRect(20, 40, 170, 57); })) << "at its timer's next tick";
 }
 
 } // namespace

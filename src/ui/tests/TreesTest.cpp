@@ -467,7 +467,7 @@ TEST_F(CheckFolderTree, ASlowFolderNeverHoldsUpAPaint)
     const HTREEITEM photos = ExpandAndWait(m_tree.GetRootItem(), u"photos");
     m_tree.Expand(photos, TVE_EXPAND);
     m_tree.Invalidate();
-    EXPECT_TRUE(PumpUntil([&] { return mlt::test::IsPainted(m_tree); }, 1000)) << "painted while the listing hangs";
+    EXPECT_TRUE(PumpUntil([&] { return mlt::test::IsPainted(m_tree); })) << "painted while the listing hangs";
     EXPECT_EQ(1, m_tree.PendingListings());
     m_source->Release();
     EXPECT_TRUE(PumpUntil([&] { return Find(photos, u"2007") != nullptr; }));

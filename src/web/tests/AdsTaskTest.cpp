@@ -355,7 +355,7 @@ TEST_F(AdsTaskTest, AnUnreachableServiceHoldsNothing)
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(Task().Start());
     EXPECT_FALSE(Task().Start()) << "one run at a time";
-    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 1; }, kRunWaitMilliseconds));
     Task().Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_FALSE(Task().IsRunning());

@@ -20,6 +20,8 @@ namespace {
 
 const HWND kOwnerView = reinterpret_cast<HWND>(0x1526);
 const std::string kThumbnailDone = std::to_string(CWebPicDownloader::kThumbnailDone) + ":0";
+// How long the workers may take to reach the service: enough for a loaded machine; only a failing test waits it out.
+constexpr DWORD kRequestsWait = 60000;
 
 std::string FriendIconDone(long long friendId)
 {
@@ -287,7 +289,7 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
     Downloader().QueueThumbnailRange(WebPictures(stalled), false, 0, 0);
     Downloader().Start();
     const std::size_t underWay = 1 + CWebPicDownloader::kWorkerCount;
-    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == underWay; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == underWay; }, kRequestsWait));
     const auto before = std::chrono::steady_clock::now();
     Downloader().Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));

@@ -287,7 +287,7 @@ bool ActivateWindow(HWND window)
     while (GetParent(frame) && (mlt::gui::impl::FindWindowPtr(frame)->IsChild()))
         frame = GetParent(frame);
     SetForegroundWindow(frame);
-    return PumpUntil([frame] { return GetActiveWindow() == frame; }, 2000);
+    return PumpUntil([frame] { return GetActiveWindow() == frame; });
 }
 
 CResourceScope::CResourceScope(HINSTANCE module) : m_previous(AfxGetResourceHandle())

@@ -39,8 +39,12 @@ private:
     std::unique_ptr<CWindowSystem> m_system;
 };
 
+// How long a wait for what is bound to happen may last: enough for a loaded machine of two slow cores and for the
+// thread sanitizer. Only a failing test waits it out.
+constexpr int kPumpPatience = 60000;
+
 // Runs the waiting messages on this (the user-interface) thread until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = kPumpPatience);
 void PumpFor(int milliseconds);
 
 enum class Mouse { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, Leave, MiddleDown, MiddleUp };

@@ -21,12 +21,15 @@ import traceback
 import zlib
 from dataclasses import dataclass
 
-# How long a wait lasts unless the test says otherwise, and how often it looks.
-DEFAULT_WAIT_SECONDS = 30
+# How long a wait lasts unless the test says otherwise, and how often it looks. A wait ends as soon as what it
+# waits for happens, so the limits are generous: CI may run the tests on two slow cores under load, where the
+# program's start alone can take half a minute.
+DEFAULT_WAIT_SECONDS = 60
 POLL_SECONDS = 0.05
-# A query is answered at once; a program that takes longer is stuck.
-QUERY_TIMEOUT_SECONDS = 10
-TOOL_TIMEOUT_SECONDS = 20
+# A query is answered as soon as the program's user-interface thread is back in its loop; one that takes longer
+# than this is stuck.
+QUERY_TIMEOUT_SECONDS = 30
+TOOL_TIMEOUT_SECONDS = 60
 # The main window's path box above the grid.
 PATH_BOX = 729
 # The left panel's login form, and the outlook bar that takes its place once signed in.
@@ -105,11 +108,6 @@ class Item:
 # The main window's button back to the thumbnails and its button that takes the shown picture into the editor.
 SHOW_THUMBNAILS_BUTTON = 110
 EDIT_PICTURE_BUTTON = 108
-# The left panel's login panel, and the outlook bar that takes its place once signed in.
-USER_NAME_EDIT = 1107
-PASSWORD_EDIT = 1108
-SIGN_IN_BUTTON = 1109
-OUTLOOK_BAR = 1106
 
 
 def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):

@@ -92,8 +92,7 @@ def test(args):
         # The bar's play button starts the slideshow: the bar hides and the pictures change by themselves.
         program.click(program.control(bar, id=PLAY_BUTTON))
         e2e.wait_for(lambda: not program.window(bar).visible, 'the bar to hide while playing')
-        e2e.wait_for(lambda: shown_picture(program, screen) not in (start, None), 'the slideshow to step by itself',
-                     10)
+        e2e.wait_for(lambda: shown_picture(program, screen) not in (start, None), 'the slideshow to step by itself')
         program.screenshot('slideshow')
 
         # Any key ends the slideshow; Escape leaves the viewer.

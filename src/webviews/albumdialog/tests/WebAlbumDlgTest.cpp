@@ -524,7 +524,7 @@ TEST_F(WebAlbumDlgTest, AFailedCallLeavesTheDialogOpenWithTheMessageAndChangesNo
         for (std::size_t i = shownBefore; i < shown.size(); ++i)
             messages.push_back(WideToUtf8(shown[i].text));
         EXPECT_EQ(std::vector<std::string>{c.message}, messages);
-        mlt::test::PumpUntil([&] { return leftPanel.told >= c.leftPanelTold; }, 2000);
+        mlt::test::PumpUntil([&] { return leftPanel.told >= c.leftPanelTold; });
         EXPECT_EQ(c.leftPanelTold, leftPanel.told);
         EXPECT_FALSE(dialog.ChangedOnService());
         EXPECT_EQ(mine.id, dialog.GetAlbum().id);

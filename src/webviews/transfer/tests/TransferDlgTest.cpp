@@ -270,7 +270,7 @@ TEST_F(TransferWindow, TheCompactStripGivesTheCountsInItsTooltipAndRemembersItsP
     EXPECT_FALSE(Shown(CTransferDlg::kToCompactId));
 
     dialog.SetTimer(CTransferDlg::kRateTimer, CTransferDlg::kRateTimerMilliseconds, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dialog.GetUploadStripText() != u"0.0% | 0.0kb/s"; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetUploadStripText() != u"0.0% | 0.0kb/s"; }));
     EXPECT_EQ(u"66.7 % | 0.0 kb/s", dialog.GetUploadStripText());
     EXPECT_EQ(u"0.0 % | 0.0 kb/s", dialog.GetDownloadStripText());
     SaveScreenshot(dialog, "transfer_window_strip");
@@ -347,7 +347,7 @@ TEST_F(TransferWindow, ShowsAboveTheMainWindowOnTheScreenAndTakesTheClicksThere)
         CRect listRect;
         list.GetWindowRect(&listRect);
         const CWindowImage drawn = CaptureWindow(list.GetSafeHwnd());
-        EXPECT_TRUE(PumpUntil([&] { return DifferingPixels(drawn, CaptureScreen(listRect)) == 0; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return DifferingPixels(drawn, CaptureScreen(listRect)) == 0; }))
             << DifferingPixels(drawn, CaptureScreen(listRect)) << " of the list's pixels differ on the screen";
 
         CRect row;
@@ -355,7 +355,7 @@ TEST_F(TransferWindow, ShowsAboveTheMainWindowOnTheScreenAndTakesTheClicksThere)
         list.ClientToScreen(&row);
         // Each case clicks elsewhere in the row: two clicks at one point would make a double click.
         ClickOnScreen(CPoint(row.left + row.Width() * (mainUpAfterwards ? 2 : 1) / 3, row.CenterPoint().y));
-        EXPECT_TRUE(PumpUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) == 0; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) == 0; }))
             << "the click went past the window";
     }
 }
