@@ -481,6 +481,25 @@ int CopyFileToNew(const CString& from, const CString& to)
     return CopyRegularFile(WideToUtf8(from), WideToUtf8(to), CopyFor::Copy);
 }
 
+int CopyFileOver(const CString& from, const CString& to)
+{
+    const std::string target = WideToUtf8(to);
+    const std::string temporary = PathIn(FolderOf(target), HiddenTemporaryName(NameOf(target)));
+    // Made as a move's copy: it is to stand in for the source, and must be on the disk before it is renamed.
+    if (const int error = CopyRegularFile(WideToUtf8(from), temporary, CopyFor::Move))
+        return error;
+    if (::rename(temporary.c_str(), target.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
+}
+
+bool SyncFolder(const CString& folder)
+{
+    return SyncFolder(WideToUtf8(folder));
+}
+
 int CopyFolderToNew(const CString& from, const CString& to)
 {
     const std::string source = WideToUtf8(from);

@@ -115,6 +115,13 @@ bool CopyFile(const CString& from, const CString& to, bool failIfExists);
 // kernel copies the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves
 // no target.
 int CopyFileToNew(const CString& from, const CString& to);
+// Puts a copy of a regular file in the target's place: written under a hidden temporary name beside the target
+// (HiddenTemporaryPath), with the source's mode, owner and times, put on the disk and renamed over the target, so
+// that a kill or a power cut leaves the old target or the whole copy. The rename reaches the disk with SyncFolder.
+// 0, or the error number; a failed copy leaves the target as it was and nothing of itself.
+int CopyFileOver(const CString& from, const CString& to);
+// Puts the folder's entries on the disk: the names made, renamed or removed in it.
+bool SyncFolder(const CString& folder);
 // Copies a folder with everything in it into a new folder that must not exist yet, as CopyFileToNew copies each
 // file; links are copied as links. 0, or the error number; a failed copy leaves no target.
 int CopyFolderToNew(const CString& from, const CString& to);

@@ -323,6 +323,34 @@ TEST(Copies, ThatRunOutOfSpaceLeaveNothingOfThemselves)
     EXPECT_TRUE(NamesIn(target).empty());
 }
 
+// A copy over a file stands in for it: the target holds the old file or the whole copy, never half of one.
+TEST(CopiesOver, ReplaceTheTargetWholeOrLeaveIt)
+{
+    CTempFolder dir;
+    const CString target = dir.File(u"card");
+    ASSERT_TRUE(CreateFolder(target));
+    CTestMount mount(target);
+    if (!mount.Fresh(96 * 1024))
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    const CString small = dir.File(u"small.db");
+    const CString large = dir.File(u"large.db");
+    WriteFileBytes(small, PatternedBytes(20 * 1024));
+    WriteFileBytes(large, PatternedBytes(80 * 1024));
+    ASSERT_EQ(0, ::chmod(WideToUtf8(small).c_str(), 0640));
+    const CString backup = PathJoin(target, u"MltTb.db.bak");
+    WriteFileBytes(backup, "older backup");
+
+    ASSERT_EQ(0, CopyFileOver(small, backup));
+    EXPECT_EQ(PatternedBytes(20 * 1024), ReadFileBytes(backup));
+    EXPECT_EQ(0640u, StatOf(backup).st_mode & 07777);
+    EXPECT_TRUE(SyncFolder(target));
+
+    EXPECT_EQ(ENOSPC, CopyFileOver(large, backup)) << "the old copy and the new one do not fit together";
+    EXPECT_EQ(PatternedBytes(20 * 1024), ReadFileBytes(backup));
+    EXPECT_EQ(ENOENT, CopyFileOver(dir.File(u"gone.db"), backup));
+    EXPECT_EQ(std::set<std::string>{"MltTb.db.bak"}, NamesIn(target)) << "nothing of a failed copy is left";
+}
+
 // --- Moves to another file system.
 
 enum class MoveTrouble { None, FullTarget, ReadOnlySource, TakenName };

@@ -7,6 +7,7 @@
 #include "MapiMailer.h"
 #include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
+#include "ScreenSaverFolder.h"
 #include "StringTable.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr UINT kNoMailProgramText = 30457;
+constexpr UINT kScreenSaverFolderIsLinkText = 30458;
 
 class MainFrameShare : public CommandsFrameFixture {
 public:
@@ -160,15 +162,47 @@ TEST_F(MainFrameShare, TheScreenSaverFolderHoldsRandomlyNamedCopiesOfTheChosenPi
     EXPECT_TRUE(LoggedMessages().empty());
 }
 
-// The folder made a link to one of the user's, for the screen saver to show it: the files there are the user's.
+// The folder made a link to one of the user's, for the screen saver to show it: the files there are the user's,
+// and the folder stays as the user made it.
 TEST_F(MainFrameShare, TheScreenSaverFolderMadeALinkKeepsTheFilesItLeadsTo)
 {
     const CString users = m_home.File(u"best");
     mlt::test::WriteFileBytes(PathJoin(users, u"photo.jpg"), "photo");
-    std::filesystem::create_directory_symlink(ToFsPath(users), ToFsPath(ProgramFile(u"Screensaver")));
+    const CString saverFolder = ProgramFile(u"Screensaver");
+    std::filesystem::create_directory_symlink(ToFsPath(users), ToFsPath(saverFolder));
     ShowAndSelectPictures(1);
     Command(command_ids::kMakeScreenSaverCommand);
     EXPECT_EQ("photo", mlt::test::ReadFileBytes(PathJoin(users, u"photo.jpg")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(users)))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"photo.jpg"}, names) << "no copy went in";
+    CString expected;
+    expected.Format(LoadStringResource(kScreenSaverFolderIsLinkText), saverFolder);
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(expected)}, LoggedMessages());
+}
+
+// A copy never takes the place of a file in the folder: one under its name, or the user's through a folder made a
+// link.
+TEST(ScreenSaverFolder, ACopyReplacesNoFile)
+{
+    const mlt::test::CTempFolder pictures;
+    const CString picture = pictures.File(u"sea.jpg");
+    mlt::test::WriteFileBytes(picture, "new picture");
+
+    const mlt::test::CTempFolder saver;
+    mlt::test::WriteFileBytes(saver.File(u"sea.jpg"), "copied before");
+    CopyToScreenSaverFolder({picture}, saver.Path(), FALSE);
+    EXPECT_EQ("copied before", mlt::test::ReadFileBytes(saver.File(u"sea.jpg")));
+    EXPECT_EQ("new picture", mlt::test::ReadFileBytes(saver.File(u"sea (2).jpg"))) << "under a free name";
+
+    const mlt::test::CTempFolder users;
+    const CString linked = pictures.File(u"linked");
+    std::filesystem::create_directory_symlink(ToFsPath(users.Path()), ToFsPath(linked));
+    for (const BOOL randomNames : {TRUE, FALSE}) {
+        CopyToScreenSaverFolder({picture}, linked, randomNames);
+        EXPECT_TRUE(std::filesystem::is_empty(ToFsPath(users.Path()))) << "nothing copied through the link";
+    }
 }
 
 TEST_F(MainFrameShare, WithoutAPictureScreenSaverTheCopiesAreMadeAndTheUserTold)

@@ -11,7 +11,7 @@ constexpr const char16_t* kJournalSuffixes[] = {u"-wal", u"-shm"};
 
 } // namespace
 
-CCatalogBackups::CCatalogBackups(IUpgradeFileOperations& files) : m_files(files)
+CCatalogBackups::CCatalogBackups(IUpgradeFileOperations& files) : m_files(files), m_folder(g_programFolder)
 {
     for (const char16_t* name : kCatalogueFiles) {
         const CString file = ProgramFile(name);
@@ -28,7 +28,8 @@ bool CCatalogBackups::MakeAll()
         entry.backedUp = m_files.Copy(entry.file, entry.backup) && IsWholeCopy(entry.backup, entry.file);
         whole = whole && entry.backedUp;
     }
-    return whole;
+    // The catalogue files may be deleted next: their backups' names must be on the disk before that.
+    return whole && m_files.SyncFolder(m_folder);
 }
 
 void CCatalogBackups::DeleteBackups()
@@ -55,13 +56,16 @@ bool CCatalogBackups::DeleteCatalogueFiles()
 
 void CCatalogBackups::RestoreAll()
 {
-    for (const Entry& entry : m_entries) {
-        if (!entry.backedUp)
-            continue;
-        // A backup that did not come back is the only copy of that file left: it stays.
-        if (m_files.Copy(entry.backup, entry.file) && IsWholeCopy(entry.file, entry.backup))
-            m_files.Delete(entry.backup);
-    }
+    std::vector<const Entry*> cameBack;
+    for (const Entry& entry : m_entries)
+        if (entry.backedUp && m_files.Copy(entry.backup, entry.file) && IsWholeCopy(entry.file, entry.backup))
+            cameBack.push_back(&entry);
+    // A backup that did not come back, or whose file is not yet on the disk, is the only sure copy of that file:
+    // it stays.
+    if (!m_files.SyncFolder(m_folder))
+        return;
+    for (const Entry* entry : cameBack)
+        m_files.Delete(entry->backup);
 }
 
 bool CCatalogBackups::IsWholeCopy(const CString& copy, const CString& original)

@@ -10,8 +10,9 @@ namespace {
 class CFileSystemOperations : public IUpgradeFileOperations {
 public:
     bool Exists(const CString& path) override { return PathExists(path); }
-    bool Copy(const CString& from, const CString& to) override { return CopyFile(from, to, false); }
+    bool Copy(const CString& from, const CString& to) override { return CopyFileOver(from, to) == 0; }
     bool Delete(const CString& path) override { return DeleteFile(path); }
+    bool SyncFolder(const CString& folder) override { return ::SyncFolder(folder); }
     std::int64_t Length(const CString& path) override { return IsRegularFile(path) ? GetRegularFileSize(path) : -1; }
     bool OpensForReading(const CString& path) override
     {

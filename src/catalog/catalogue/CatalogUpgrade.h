@@ -30,9 +30,12 @@ class IUpgradeFileOperations {
 public:
     virtual ~IUpgradeFileOperations() = default;
     virtual bool Exists(const CString& path) = 0;
-    // Overwrites the target.
+    // Puts a whole copy in the target's place, on the disk, through a temporary file beside it and a rename: a kill
+    // or a power cut leaves the old target or the whole copy, never half of one.
     virtual bool Copy(const CString& from, const CString& to) = 0;
     virtual bool Delete(const CString& path) = 0;
+    // Puts the folder's entries on the disk: until then a power cut may undo the renames and deletes made in it.
+    virtual bool SyncFolder(const CString& folder) = 0;
     // The file's length; -1 when it cannot be read.
     virtual std::int64_t Length(const CString& path) = 0;
     // Whether the file opens for reading.

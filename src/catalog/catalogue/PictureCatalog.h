@@ -36,6 +36,7 @@ struct WebPictureRecord;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
+class CFolderMonitorSuspension;
 class CPictureFile;
 class CPictureRowWriter;
 class ICatalogProgressPopup;
@@ -104,9 +105,11 @@ public:
         DownloadStoreFailure* failure = nullptr);
     // Writes the picture's bytes (decoded and marked anew when the picture asks) into a new file of the folder:
     // whole and on the disk under a temporary name first, then renamed to the first free one of "name.ext",
-    // "name(1).ext" … without replacing anything, not even a link. 0 and the file's path; or the error number
-    // (see DownloadStoreFailure) and the path it was to have, and no file.
-    static int WriteDownloadedFile(const DownloadImport& picture, const CString& folder, CString& fullPath);
+    // "name(1).ext" … without replacing anything, not even a link. Each name is added to the suspension before it
+    // is tried. 0 and the file's path; or the error number (see DownloadStoreFailure) and the path it was to have,
+    // and no file.
+    static int WriteDownloadedFile(
+        const DownloadImport& picture, const CString& folder, CString& fullPath, CFolderMonitorSuspension& suspension);
     // Stores the faces of the picture's entries that lie inside it and whose crop fits a face crop slot. 1, or
     // kDownloadedFileMissing. Catalogue errors reach the caller.
     int StoreDownloadedFaces(const DownloadImport& picture, const CString& fullPath, int pictureId);

@@ -6,6 +6,7 @@
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
+#include "FolderMonitorSwitch.h"
 #include "PictureCatalog.h"
 #include "PictureFile.h"
 #include "ProfileFile.h"
@@ -128,8 +129,12 @@ int CPictureCatalog::ImportDownloadedPicture(
             *failure = {step, path, error};
         return -1;
     };
+    // The monitor would catalogue the new file a second time were it to read it before the rows are in: the file,
+    // and its temporaries, are the download's own until then.
+    CFolderMonitorSuspension suspension({});
+    suspension.AddTemporariesIn(folder);
     CString path;
-    if (const int error = WriteDownloadedFile(picture, folder, path))
+    if (const int error = WriteDownloadedFile(picture, folder, path, suspension))
         return fail(DownloadStoreFailure::Step::File, path, error);
     // A file that gives no thumbnail is no picture the program can show: a page of text, bytes of another type.
     const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(path, FALSE);
@@ -202,7 +207,8 @@ int CPictureCatalog::CatalogueDownloadedPicture(
     return pictureId;
 }
 
-int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CString& folder, CString& fullPath)
+int CPictureCatalog::WriteDownloadedFile(
+    const DownloadImport& picture, const CString& folder, CString& fullPath, CFolderMonitorSuspension& suspension)
 {
     const CString name = DownloadBaseName(picture.record);
     const CString extension = StoredExtension(picture.record);
@@ -227,6 +233,7 @@ int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CS
     int error = EEXIST;
     for (int number = 0; number < kMaxNumberedName; ++number) {
         const CString candidate = PathJoin(folder, NumberedDownloadName(name, extension, number));
+        suspension.Add(candidate);
         errno = 0;
         if (MoveFile(temporary, candidate)) {
             fullPath = candidate;

@@ -1,5 +1,8 @@
 #include "FailureInjection.h"
 
+#include <string_view>
+#include <utility>
+
 namespace {
 
 // What SQLite holds for a file of the layer: ours first, the system's file right behind it.
@@ -164,9 +167,20 @@ void CFailingCatalog::FailWhileReading(const char* table, const char* column, CF
     m_layer = &layer;
 }
 
+void CFailingCatalog::HoldFirstTransaction(std::function<void()> hold)
+{
+    m_hold = std::move(hold);
+    sqlite3_set_authorizer(Handle(), &CFailingCatalog::Authorize, this);
+}
+
 int CFailingCatalog::Authorize(void* self, int action, const char* table, const char* column, const char*, const char*)
 {
     auto& catalog = *static_cast<CFailingCatalog*>(self);
+    // A transaction statement is authorised as it is compiled, before it runs and takes a lock.
+    if (action == SQLITE_TRANSACTION && catalog.m_hold && table && std::string_view(table) == "BEGIN") {
+        std::exchange(catalog.m_hold, nullptr)();
+        return SQLITE_OK;
+    }
     if (action != SQLITE_READ || !table || !column || catalog.m_table != table || catalog.m_column != column)
         return SQLITE_OK;
     if (!catalog.m_layer)

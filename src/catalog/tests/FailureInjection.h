@@ -8,6 +8,7 @@
 #include "PictureCatalog.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -55,6 +56,9 @@ public:
     void DenyReading(const char* table, const char* column);
     // The first statement that reads the column meets an I/O error of the file layer while it runs.
     void FailWhileReading(const char* table, const char* column, CFailingFileLayer& layer);
+    // The first transaction to begin calls the function first, before it takes any lock: a step that is slow to
+    // come to its rows, held as long as the function runs.
+    void HoldFirstTransaction(std::function<void()> hold);
 
 private:
     static int Authorize(void* self, int action, const char* table, const char* column, const char*, const char*);
@@ -62,4 +66,5 @@ private:
     std::string m_table;
     std::string m_column;
     CFailingFileLayer* m_layer = nullptr;
+    std::function<void()> m_hold;
 };

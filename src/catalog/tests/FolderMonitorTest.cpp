@@ -1,6 +1,8 @@
 #include "FolderMonitor.h"
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
+#include "DownloadedPictures.h"
+#include "FailureInjection.h"
 #include "FileSystem.h"
 #include "FolderChangeRules.h"
 #include "FolderMove.h"
@@ -9,7 +11,10 @@
 #include "StatusSettings.h"
 #include "Sync.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -526,6 +531,72 @@ TEST_F(FolderMonitorTest, TheProgramsHiddenTemporariesInADeclaredFolderAreHeldOf
     }
     Settle();
     EXPECT_EQ(std::vector<std::string>{"FolderAdded(" + WideToUtf8(foreign) + ")"}, addedBelowRoot());
+}
+
+// A download into a shown folder whose catalogue step is slow to come: the monitor, which reads the new file's
+// name meanwhile, leaves it to the download, and the picture gets one row.
+TEST_F(FolderMonitorTest, ADownloadSlowToCatalogueItsPictureLeavesItToNoOneElse)
+{
+    Catalogue(u"down", {});
+    monitorWindow.Show(Disk(u"down"));
+    Start();
+    WritePicture(Disk(u"source.jpg"), 20, 10);
+    DownloadImport picture;
+    picture.record.extension = u"jpg";
+    picture.record.title = u"sea";
+    const std::string bytes = mlt::test::ReadFileBytes(Disk(u"source.jpg"));
+    picture.bytes.assign(bytes.begin(), bytes.end());
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool fileThereWhenHeld = false;
+    bool released = false;
+    int result = -1;
+    std::thread download([&] {
+        CFailingCatalog catalog;
+        catalog.HoldFirstTransaction([&] {
+            std::unique_lock guard(lock);
+            held = true;
+            fileThereWhenHeld = PathExists(Disk(u"down/sea.jpg"));
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        });
+        int pictureId = 0;
+        result = catalog.ImportDownloadedPicture(Disk(u"down"), picture, pictureId);
+    });
+    const auto release = [&] {
+        const std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    };
+    bool heldInTime = false;
+    {
+        std::unique_lock guard(lock);
+        heldInTime = changed.wait_for(guard, std::chrono::seconds(60), [&] { return held; });
+    }
+    if (!heldInTime) {
+        release();
+        download.join();
+        FAIL() << "the download never came to its rows";
+    }
+    EXPECT_TRUE(fileThereWhenHeld) << "held between the file and its rows";
+    // Another program's picture, written after the download's: once the monitor has catalogued it, it has read
+    // and handled the download's file too.
+    const auto catalogued = [this](const std::string& name) {
+        return [this, name] {
+            const std::vector<std::string> pictures = Pictures();
+            return std::find(pictures.begin(), pictures.end(), name) != pictures.end();
+        };
+    };
+    WritePicture(Disk(u"down/zz-later.jpg"), 8, 8);
+    EXPECT_TRUE(Eventually(catalogued("down/zz-later.jpg")));
+    release();
+    download.join();
+    EXPECT_EQ(0, result);
+    WritePicture(Disk(u"down/zz-last.jpg"), 8, 8);
+    EXPECT_TRUE(Eventually(catalogued("down/zz-last.jpg")));
+    EXPECT_EQ((std::vector<std::string>{"down/sea.jpg", "down/zz-last.jpg", "down/zz-later.jpg"}), Pictures());
 }
 
 // The program's own move, during which another writer renames a picture of the same folder.

@@ -1,17 +1,21 @@
 // The start-up upgrade of a catalogue of the old layout: conversion row by row, and every failure path, forced
 // by a stand-in for the file operations, leaving the user's catalogue whole somewhere.
 
+#include "CatalogBackups.h"
 #include "CatalogFixture.h"
 #include "CatalogUpgrade.h"
 #include "FileSystem.h"
 #include "OldCatalogueLayout.h"
 #include "UiThread.h"
 
+#include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,8 +53,8 @@ const std::vector<std::string> kConvertedNodes = {
     "12|1|Empty||NULL|NULL|NULL|NULL",
 };
 
-// The file system, failing the operations whose numbers are listed (Copy and Delete are counted, from 1);
-// with shortCopies a copy writes all but the last byte.
+// The file system, failing the operations whose numbers are listed (Copy, Delete and SyncFolder are counted,
+// from 1); with shortCopies a copy writes all but the last byte.
 class CFailingFiles : public IUpgradeFileOperations {
 public:
     std::set<int> failing;
@@ -60,21 +64,24 @@ public:
     bool Exists(const CString& path) override { return PathExists(path); }
     bool Copy(const CString& from, const CString& to) override
     {
-        if (Fails("copy", from))
+        if (Fails("copy " + NameOf(from)))
             return false;
         if (!shortCopies)
-            return CopyFile(from, to, false);
+            return CopyFileOver(from, to) == 0;
         std::string bytes;
         return ReadWholeFile(from, bytes) && WriteWholeFileAtomically(to, bytes.substr(0, bytes.size() - 1));
     }
-    bool Delete(const CString& path) override { return !Fails("delete", path) && DeleteFile(path); }
+    bool Delete(const CString& path) override { return !Fails("delete " + NameOf(path)) && DeleteFile(path); }
+    // The folder synced is always the program's: the operation alone names it.
+    bool SyncFolder(const CString& folder) override { return !Fails("sync") && ::SyncFolder(folder); }
     std::int64_t Length(const CString& path) override { return IsRegularFile(path) ? GetRegularFileSize(path) : -1; }
     bool OpensForReading(const CString& path) override { return IsRegularFile(path); }
 
 private:
-    bool Fails(const char* operation, const CString& path)
+    static std::string NameOf(const CString& path) { return WideToUtf8(PathFileName(path)); }
+    bool Fails(const std::string& operation)
     {
-        log.push_back(operation + (" " + WideToUtf8(PathFileName(path))));
+        log.push_back(operation);
         return failing.contains(static_cast<int>(log.size()));
     }
 };
@@ -312,7 +319,7 @@ TEST_F(UpgradeTest, AMissingThumbnailFileNeitherStopsTheUpgradeNorGetsABackup)
 {
     WriteOldCatalogue(1, {}, false);
     EXPECT_EQ(kUpgradeDone, Upgrade());
-    EXPECT_EQ((std::vector<std::string>{"copy MltTb.db", "delete MltTb.db.bak"}), files.log);
+    EXPECT_EQ((std::vector<std::string>{"copy MltTb.db", "sync", "delete MltTb.db.bak"}), files.log);
 }
 
 TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
@@ -449,15 +456,15 @@ TEST_F(UpgradeTest, AFailedConversionStartsEmptyAndKeepsTheOldDataInTheBackups)
 
 TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack)
 {
-    // Operations 1-4 copy the backups, 5-8 delete the catalogue files, then come the copies back and the
-    // deletes of the backups.
+    // Operations 1-4 copy the backups, 5 syncs them, 6-9 delete the catalogue files, then come the copies back,
+    // their sync and the deletes of the backups.
     struct Case {
         const char* name;
         std::set<int> failing;
         int backupsLeft;
     };
-    for (const Case& test : {Case{"the catalogue file stays", {5}, 0}, Case{"a blob file stays", {7}, 0},
-             Case{"and its copy back fails too", {5, 9}, 1}}) {
+    for (const Case& test : {Case{"the catalogue file stays", {6}, 0}, Case{"a blob file stays", {8}, 0},
+             Case{"and its copy back fails too", {6, 10}, 1}}) {
         SCOPED_TRACE(test.name);
         TearDown();
         SetUp();
@@ -474,6 +481,87 @@ TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack
             EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "the only whole copy stays";
         }
     }
+}
+
+TEST_F(UpgradeTest, NoFileIsDeletedBeforeTheCopiesThatStandInForItAreOnTheDisk)
+{
+    const std::vector<std::string> backups
+        = {"copy MltTb.db", "copy MltFacThumbs.db", "copy MltCharThumbs.db", "copy MltThumbs.db", "sync"};
+    const std::vector<std::string> deletes
+        = {"delete MltTb.db", "delete MltFacThumbs.db", "delete MltCharThumbs.db", "delete MltThumbs.db"};
+    const std::vector<std::string> copiesBack = {
+        "copy MltTb.db.bak", "copy MltFacThumbs.db.bak", "copy MltCharThumbs.db.bak", "copy MltThumbs.db.bak", "sync"};
+    const std::vector<std::string> backupDeletes = {
+        "delete MltTb.db.bak", "delete MltFacThumbs.db.bak", "delete MltCharThumbs.db.bak", "delete MltThumbs.db.bak"};
+    const auto concat = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::set<int> failing;
+        int result;
+        std::vector<std::string> log;
+        int backupsLeft;
+    };
+    const Case cases[] = {
+        {"a failed conversion", {}, kUpgradeConversionFailed, concat({backups, deletes}), 4},
+        {"the backups cannot be synced", {5}, kUpgradeBackupFailed, backups, 4},
+        {"a catalogue file stays and the others come back", {6}, kUpgradeRestored,
+            concat({backups, deletes, copiesBack, backupDeletes}), 0},
+        {"the files that came back cannot be synced", {6, 14}, kUpgradeRestored, concat({backups, deletes, copiesBack}),
+            4},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        WriteOldCatalogue(1, kBreakConversion);
+        const std::string oldCatalogue = Contents(u"MltTb.db");
+        files.failing = test.failing;
+        EXPECT_EQ(test.result, Upgrade());
+        DestroyMainCatalog();
+        EXPECT_EQ(test.log, files.log);
+        EXPECT_EQ(test.backupsLeft, BackupCount());
+        if (test.result != kUpgradeConversionFailed) {
+            EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
+        }
+        if (test.backupsLeft > 0) {
+            EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "a whole copy of the file as it was";
+        }
+    }
+}
+
+TEST_F(UpgradeTest, AKillDuringTheCopyBackLeavesTheBackupWholeAndNoHalfCatalogue)
+{
+    WriteOldCatalogue(1);
+    const std::string oldCatalogue = Contents(u"MltTb.db");
+    SetUpgradeFileOperations(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CCatalogBackups backups(GetUpgradeFileOperations());
+        const bool backedUpAndDeleted = backups.MakeAll() && backups.DeleteCatalogueFiles();
+        // The kernel kills a process that writes a file past this limit: half way into the catalogue file, the
+        // first to come back.
+        const rlimit noCore{0, 0};
+        const rlimit halfTheCatalogue{oldCatalogue.size() / 2, oldCatalogue.size() / 2};
+        if (backedUpAndDeleted && ::setrlimit(RLIMIT_CORE, &noCore) == 0
+            && ::setrlimit(RLIMIT_FSIZE, &halfTheCatalogue) == 0)
+            backups.RestoreAll();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed while it copied back";
+
+    EXPECT_FALSE(Exists(u"MltTb.db")) << "no half catalogue under the catalogue's name";
+    EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "the backup is whole";
+    // The next start finds no catalogue and begins an empty one beside the backup, which it leaves alone.
+    EXPECT_EQ(kUpgradeDone, Upgrade());
+    DestroyMainCatalog();
+    EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "the backup is still whole";
 }
 
 } // namespace

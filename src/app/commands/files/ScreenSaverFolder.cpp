@@ -1,6 +1,7 @@
 #include "ScreenSaverFolder.h"
 
 #include "FileSystem.h"
+#include "PictureFileTransfer.h"
 
 #include <filesystem>
 #include <random>
@@ -9,18 +10,15 @@ namespace {
 
 constexpr int kLargestRandomPart = 32767;
 
-// The copy is made beside its target under a hidden name and renamed over it once whole, so that the screen
+// The copy is made in the folder under a hidden name and renamed to a free name once whole, so that the screen
 // saver never shows half a picture.
-void CopyInPlace(const CString& source, const CString& target)
+void CopyUnderFreeName(const CString& source, const CString& folder, const CString& name)
 {
-    const CString partial = PathJoin(PathFolder(target), u"." + PathFileName(target) + u".partial");
-    DeleteFile(partial);
-    if (CopyFileToNew(source, partial) != 0)
+    const CString temporary = HiddenTemporaryPath(folder, name);
+    if (CopyFileToNew(source, temporary) != 0)
         return;
-    std::error_code error;
-    std::filesystem::rename(ToFsPath(partial), ToFsPath(target), error);
-    if (error)
-        DeleteFile(partial);
+    CString placed;
+    PlaceFileUnderFreeName(temporary, name, folder, placed);
 }
 
 } // namespace
@@ -36,13 +34,20 @@ CString MakeRandomFileName()
     return name;
 }
 
+bool IsScreenSaverFolderALink(const CString& folder)
+{
+    // A folder that cannot be asked is taken for one: its files may be the user's too. One not made yet is none.
+    std::error_code error;
+    const std::filesystem::file_type type
+        = std::filesystem::symlink_status(ToFsPath(PathWithoutTrailingSeparator(folder)), error).type();
+    return type == std::filesystem::file_type::symlink || (error && type != std::filesystem::file_type::not_found);
+}
+
 int EmptyScreenSaverFolder(const CString& folder)
 {
     if (folder.IsEmpty())
         return 0;
-    // A folder made a link to another leads to files that are someone else's.
-    std::error_code error;
-    if (std::filesystem::is_symlink(ToFsPath(PathWithoutTrailingSeparator(folder)), error) || error)
+    if (IsScreenSaverFolderALink(folder))
         return 1;
     CFileFind finder;
     bool more = finder.FindFile(PathJoin(folder, u"*.*"));
@@ -56,12 +61,12 @@ int EmptyScreenSaverFolder(const CString& folder)
 
 void CopyToScreenSaverFolder(const std::vector<CString>& paths, const CString& folder, BOOL randomNames)
 {
-    if (!IsFolder(folder))
+    if (!IsFolder(folder) || IsScreenSaverFolderALink(folder))
         return;
     for (const CString& path : paths) {
         const CString extension = PathExtension(path);
         const CString name = randomNames ? MakeRandomFileName() + (extension.IsEmpty() ? CString() : u"." + extension)
                                          : PathFileName(path);
-        CopyInPlace(path, PathJoin(folder, name));
+        CopyUnderFreeName(path, folder, name);
     }
 }

@@ -21,6 +21,7 @@ constexpr UINT kTooManyMailPicturesText = 41403;
 constexpr UINT kUnknownDesktopText = 30455;
 constexpr UINT kNoPictureScreenSaverText = 30456;
 constexpr UINT kNoMailProgramText = 30457;
+constexpr UINT kScreenSaverFolderIsLinkText = 30458;
 
 void ShowShareMessage(const CString& text)
 {
@@ -79,6 +80,13 @@ void CShareCommands::OnMakeScreenSaver()
     }
     const CString folder = ProgramFile(kScreenSaverFolderName);
     const bool pointed = PointPictureScreenSaverAt(folder);
+    // The screen saver shows the folder the user linked; the pictures the user keeps there stay as they are.
+    if (IsScreenSaverFolderALink(folder)) {
+        CString text;
+        text.Format(LoadStringResource(kScreenSaverFolderIsLinkText), folder);
+        ShowShareMessage(text);
+        return;
+    }
     if (!IsFolder(folder))
         CreateFolder(folder);
     EmptyScreenSaverFolder(folder);
