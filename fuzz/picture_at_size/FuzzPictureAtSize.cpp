@@ -8,12 +8,18 @@
 #include "PictureFuzzInput.h"
 #include "PictureThumbnails.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 namespace {
 
 constexpr std::uint8_t kFixedSize = 0x80;
+// A fixed size may stretch a picture's narrow side: the resize then weighs each of its long side's rows across the
+// whole target, which in this instrumented build takes seconds for a sliver of a few million pixels, past the
+// run's limit for one input. Pictures whose long side times the side asked for exceeds this are fitted instead,
+// as the viewer and the thumbnails ask.
+constexpr long long kFixedSizeMaxWork = 1LL << 21;
 
 void Expect(bool holds)
 {
@@ -36,7 +42,8 @@ void DecodeAtWantedSize(const PictureFuzzInput& input, int side)
     std::optional<SIZE> asked;
     const bool fixed = (input.way & kFixedSize) != 0;
     const WantedPictureSize wantedOf = [&](int width, int height) {
-        asked = fixed ? SIZE{side, side / 2 + 1} : FitInside(width, height, side);
+        const bool fixedFits = fixed && static_cast<long long>(std::max(width, height)) * side <= kFixedSizeMaxWork;
+        asked = fixedFits ? SIZE{side, side / 2 + 1} : FitInside(width, height, side);
         return *asked;
     };
     CxImage picture;
