@@ -12,8 +12,9 @@ if(MLT_CCACHE AND NOT DEFINED ENV{CI})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
 endif()
 
-# CI builds everything once and runs each test once, within a tight CPU budget: there -O1 takes some 15 % less of
-# the build's time than -O2, more than the tests then lose. Benchmarks are built and run outside CI, with -O2.
+# CI builds everything once and runs each test once, within a tight CPU budget: there it builds with -O1, which
+# takes gcc some 15 % less time than -O2 (clang about as much). -O0 would save clang half the libraries' compile,
+# but the tests would then lose as much again. Benchmarks are built and run outside CI, with -O2.
 if(DEFINED ENV{CI})
   string(REPLACE "-O2" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   string(REPLACE "-O2" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")

@@ -233,7 +233,7 @@ protected:
 
 private:
     mlt::test::CTestMount m_mount{Utf8ToCString(m_top)};
-    const mlt::test::CEnvironmentKeeper m_environment{{"XDG_DATA_HOME"}};
+    const mlt::test::CEnvironmentKeeper m_environment{"XDG_DATA_HOME"};
 };
 
 TEST_F(TrashOnOtherFileSystem, ARefusalSaysThatTheFileSystemHasNoPrivateTrash)

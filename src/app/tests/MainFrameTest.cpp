@@ -56,6 +56,7 @@ public:
     CFaceActionPopupDlg& FaceActionPopup() { return m_faceActionPopup; }
     CSortCommands& SortCommands() { return m_sortCommands; }
     const CCmdTarget* BrowseCommands() const { return &m_browseCommands; }
+    using CMainFrame::StartViewReload;
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {

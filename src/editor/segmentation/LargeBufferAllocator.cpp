@@ -42,5 +42,5 @@ void* AllocateLargeBuffer(std::size_t bytes, std::size_t alignment)
 
 void FreeLargeBuffer(void* buffer, std::size_t bytes, std::size_t alignment) noexcept
 {
-    ::operator delete (buffer, BufferBytes(bytes), std::align_val_t{BufferAlignment(bytes, alignment)});
+    ::operator delete (buffer, std::align_val_t{BufferAlignment(bytes, alignment)});
 }
