@@ -33,8 +33,13 @@ std::atomic<unsigned> g_temporarySerial{0};
 
 // What a copy is for. A move's copy stands in for the original, which goes once the copy is in place: it is put on
 // the disk, keeps the original's owner, and a folder whose entries could not be removed afterwards is refused
-// before anything is copied.
-enum class CopyFor { Copy, Move };
+// before anything is copied. A durable copy is a new file as any copy, put on the disk.
+enum class CopyFor { Copy, DurableCopy, Move };
+
+CopyFor CopyOf(CopyDurability durability)
+{
+    return durability == CopyDurability::OnDisk ? CopyFor::DurableCopy : CopyFor::Copy;
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -168,8 +173,8 @@ bool HaveSameBytes(const std::string& first, const std::string& second)
     return true;
 }
 
-// Gives a filled copy the original's mode and times, and for a move its owner and a place on the disk. Last, since
-// writing into the copy changes its times and its mode may forbid writing.
+// Gives a filled copy the original's mode and times, for a move its owner, and for a move or a durable copy a place
+// on the disk. Last, since writing into the copy changes its times and its mode may forbid writing.
 // A moved entry keeps all the original had, what other programs keep beside its bytes too; a copy is a new file
 // with the original's mode and times.
 int FinishCopy(int descriptor, const std::string& from, const struct stat& original, CopyFor purpose)
@@ -181,7 +186,7 @@ int FinishCopy(int descriptor, const std::string& from, const struct stat& origi
     if (purpose == CopyFor::Move)
         TakeExtendedAttributesOf(descriptor, from.c_str());
     const timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::futimens(descriptor, times) != 0 || (purpose == CopyFor::Move && ::fsync(descriptor) != 0))
+    if (::futimens(descriptor, times) != 0 || (purpose != CopyFor::Copy && ::fsync(descriptor) != 0))
         return errno;
     return 0;
 }
@@ -476,9 +481,9 @@ bool MoveFile(const CString& from, const CString& to)
     return error == 0;
 }
 
-int CopyFileToNew(const CString& from, const CString& to)
+int CopyFileToNew(const CString& from, const CString& to, CopyDurability durability)
 {
-    return CopyRegularFile(WideToUtf8(from), WideToUtf8(to), CopyFor::Copy);
+    return CopyRegularFile(WideToUtf8(from), WideToUtf8(to), CopyOf(durability));
 }
 
 int CopyFileOver(const CString& from, const CString& to)
@@ -500,7 +505,7 @@ bool SyncFolder(const CString& folder)
     return SyncFolder(WideToUtf8(folder));
 }
 
-int CopyFolderToNew(const CString& from, const CString& to)
+int CopyFolderToNew(const CString& from, const CString& to, CopyDurability durability)
 {
     const std::string source = WideToUtf8(from);
     struct stat original {};
@@ -514,7 +519,7 @@ int CopyFolderToNew(const CString& from, const CString& to)
     const fs::path target = fs::weakly_canonical(ToFsPath(to), ec);
     if (ec || std::mismatch(folder.begin(), folder.end(), target.begin(), target.end()).first == folder.end())
         return ec ? ec.value() : EINVAL;
-    return CopyFolder(source, WideToUtf8(to), original, CopyFor::Copy);
+    return CopyFolder(source, WideToUtf8(to), original, CopyOf(durability));
 }
 
 bool HaveSameContent(const CString& first, const CString& second)

@@ -111,10 +111,13 @@ int RemoveTree(const CString& path);
 // the original is where it was and nothing of the copy is left.
 bool MoveFile(const CString& from, const CString& to);
 bool CopyFile(const CString& from, const CString& to, bool failIfExists);
+// How far a copy has gone once it returns: into the system's memory, which a power cut loses, or onto the disk too,
+// for a copy that is to outlast its original (pictures taken off a card that is wiped once they are in).
+enum class CopyDurability { InMemory, OnDisk };
 // Copies a regular file into a new file that must not exist yet, with the source's permissions and times; the
 // kernel copies the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves
-// no target.
-int CopyFileToNew(const CString& from, const CString& to);
+// no target. A copy on the disk has its name there only once its folder is synced (SyncFolder).
+int CopyFileToNew(const CString& from, const CString& to, CopyDurability durability = CopyDurability::InMemory);
 // Puts a copy of a regular file in the target's place: written under a hidden temporary name beside the target
 // (HiddenTemporaryPath), with the source's mode, owner and times, put on the disk and renamed over the target, so
 // that a kill or a power cut leaves the old target or the whole copy. The rename reaches the disk with SyncFolder.
@@ -124,7 +127,7 @@ int CopyFileOver(const CString& from, const CString& to);
 bool SyncFolder(const CString& folder);
 // Copies a folder with everything in it into a new folder that must not exist yet, as CopyFileToNew copies each
 // file; links are copied as links. 0, or the error number; a failed copy leaves no target.
-int CopyFolderToNew(const CString& from, const CString& to);
+int CopyFolderToNew(const CString& from, const CString& to, CopyDurability durability = CopyDurability::InMemory);
 
 // The hidden name under which a file or folder is written in the folder before it is renamed to its name there:
 // ".<name>.<process id>-<serial>.copying", the name cut where the whole would not fit. Free when chosen. The

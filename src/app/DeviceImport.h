@@ -7,6 +7,7 @@
 #include "WinTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,9 +20,13 @@ public:
     virtual INT_PTR DoModal() = 0;
 };
 
+// Told how many pictures a walk has found so far, after each one it finds.
+using PicturesFoundSoFar = std::function<void(std::size_t found)>;
+
 // The picture files below the folder, at every depth, hidden entries and folders reached through a link left out;
 // once stop is raised, what was found so far.
-std::vector<CString> PicturesBelow(const CString& folder, const std::atomic<bool>& stop);
+std::vector<CString> PicturesBelow(
+    const CString& folder, const std::atomic<bool>& stop, const PicturesFoundSoFar& foundSoFar = {});
 
 using DeviceImportDialogMaker = std::function<std::unique_ptr<IDeviceImportDialog>()>;
 

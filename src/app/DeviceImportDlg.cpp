@@ -34,6 +34,7 @@ constexpr UINT kImportCancelTip = 41294;
 constexpr UINT kSourceLabelText = 41339;
 constexpr UINT kTargetLabelText = 41340;
 constexpr UINT kImportTitle = 41341;
+constexpr UINT kCollectingTitle = 30789;
 constexpr UINT kFolderItemText = 41342;
 constexpr UINT kDefaultTargetName = 42314;
 
@@ -56,7 +57,8 @@ bool IsLinkedFolder(const CString& path)
     return std::filesystem::is_symlink(ToFsPath(path), error);
 }
 
-void CollectPicturesBelow(const CString& folder, const std::atomic<bool>& stop, std::vector<CString>& pictures)
+void CollectPicturesBelow(const CString& folder, const std::atomic<bool>& stop, const PicturesFoundSoFar& foundSoFar,
+    std::vector<CString>& pictures)
 {
     CFileFind find;
     for (bool more = find.FindFile(PathJoin(folder, u"*.*")); more && !stop;) {
@@ -66,19 +68,22 @@ void CollectPicturesBelow(const CString& folder, const std::atomic<bool>& stop, 
         const CString path = find.GetFilePath();
         if (find.IsDirectory()) {
             if (!IsLinkedFolder(path))
-                CollectPicturesBelow(path, stop, pictures);
+                CollectPicturesBelow(path, stop, foundSoFar, pictures);
         } else if (IsPictureFileName(find.GetFileName())) {
             pictures.push_back(path);
+            if (foundSoFar)
+                foundSoFar(pictures.size());
         }
     }
 }
 
 } // namespace
 
-std::vector<CString> PicturesBelow(const CString& folder, const std::atomic<bool>& stop)
+std::vector<CString> PicturesBelow(
+    const CString& folder, const std::atomic<bool>& stop, const PicturesFoundSoFar& foundSoFar)
 {
     std::vector<CString> pictures;
-    CollectPicturesBelow(folder, stop, pictures);
+    CollectPicturesBelow(folder, stop, foundSoFar, pictures);
     return pictures;
 }
 
@@ -219,7 +224,7 @@ bool CDeviceImportDlg::IsOnRemovableDrive(const CString& path) const
         drives.begin(), drives.end(), [&path](const CString& drive) { return IsSameOrBelow(path, drive); });
 }
 
-UINT CDeviceImportDlg::CheckChoice()
+UINT CDeviceImportDlg::CheckChoice() const
 {
     if (m_sourcePath.IsEmpty())
         return kNoSourceMessage;
@@ -229,15 +234,62 @@ UINT CDeviceImportDlg::CheckChoice()
         return kTargetOnDeviceMessage;
     if (m_sourcePath == m_targetPath)
         return kSameFolderMessage;
-    if (CollectPictures(m_sourcePath) == 0)
-        return kNoPicturesMessage;
     return 0;
 }
 
 void CDeviceImportDlg::OnOK()
 {
+    // The choice stands while its pictures are collected: OK and the two choices wait, Cancel stops the walk.
+    if (m_collection.IsRunning())
+        return;
     if (const UINT refusal = CheckChoice()) {
         ShowMessageBox(LoadStringResource(refusal), MB_OK, false);
+        return;
+    }
+    ShowCollecting(true);
+    ShowFoundSoFar(0);
+    m_collection.Start(
+        m_sourcePath, GetSafeHwnd(), [this](std::size_t found) { ShowFoundSoFar(found); },
+        [this](std::vector<CString> pictures) { OnPicturesCollected(std::move(pictures)); });
+}
+
+void CDeviceImportDlg::OnCancel()
+{
+    // A list that arrives after the user gave up starts no import.
+    m_collection.Stop();
+    CCaptionDlg::OnCancel();
+}
+
+void CDeviceImportDlg::ShowCollecting(bool collecting)
+{
+    for (CHoverButton* button : {&m_okButton, &m_sourceButton, &m_targetButton})
+        button->EnableWindow(!collecting);
+    if (!collecting)
+        ShowCaption(LoadStringResource(kImportTitle));
+}
+
+void CDeviceImportDlg::ShowFoundSoFar(std::size_t found)
+{
+    CString caption;
+    caption.Format(LoadStringResource(kCollectingTitle), static_cast<int>(found));
+    ShowCaption(caption);
+}
+
+void CDeviceImportDlg::ShowCaption(const CString& caption)
+{
+    SetCaption(caption);
+    CRect strip;
+    GetClientRect(&strip);
+    strip.bottom = strip.top + GetCaptionHeight();
+    InvalidateRect(&strip);
+}
+
+void CDeviceImportDlg::OnPicturesCollected(std::vector<CString> pictures)
+{
+    ShowCollecting(false);
+    AppendPictures(std::move(pictures));
+    if (m_pictureFiles.empty()) {
+        ShowMessageBox(LoadStringResource(kNoPicturesMessage), MB_OK, false);
         return;
     }
     CCaptionDlg::OnOK();

@@ -1,15 +1,18 @@
 #pragma once
 // The device import dialog: the user picks a source (a memory card, a camera, a disc or any folder) and a target
 // folder on a fixed disk; OK collects every picture below the source and hands the list to the main window's
-// import, which copies it. The dialog itself copies nothing and writes nothing to the catalogue. The last
-// confirmed source and target are offered again for the rest of the run.
+// import, which copies it. The pictures are collected on a worker while the dialog shows the count found so far
+// and goes on answering; Cancel stops the walk. The dialog itself copies nothing and writes nothing to the
+// catalogue. The last confirmed source and target are offered again for the rest of the run.
 
 #include "CaptionDlg.h"
 #include "DeviceImport.h"
 #include "FlatStyleEdit.h"
 #include "Gdi.h"
 #include "HoverButton.h"
+#include "PictureCollection.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -43,6 +46,8 @@ public:
 
     const CString& GetSourcePath() const { return m_sourcePath; }
     const std::vector<CString>& GetPictureFiles() const { return m_pictureFiles; }
+    // How OK walks the source; tests stand in a walk of their own.
+    void SetPictureWalk(CPictureCollection::PictureWalk walk) { m_collection.SetPictureWalk(std::move(walk)); }
 
     // The documents folder's "我的Mirelto图片" when it exists, else the documents folder.
     static CString DefaultTarget();
@@ -52,6 +57,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void OnSourceMenu();
     void OnBrowseTarget();
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
@@ -59,9 +65,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The string of the first check that refuses the choice, 0 when it may be imported; collects the pictures.
-    UINT CheckChoice();
+    // The string of the first check that refuses the choice, 0 when its pictures may be collected.
+    UINT CheckChoice() const;
     bool IsOnRemovableDrive(const CString& path) const;
+    // OK and the two choices wait while the pictures are collected; the caption shows the title again after.
+    void ShowCollecting(bool collecting);
+    void ShowFoundSoFar(std::size_t found);
+    void ShowCaption(const CString& caption);
+    // The end of OK once the source is walked: refused without pictures, else the import starts.
+    void OnPicturesCollected(std::vector<CString> pictures);
     void AppendPictures(std::vector<CString> pictures);
     void ShowSource(const CString& path);
 
@@ -77,4 +89,5 @@ private:
     CBrush m_labelBrush;
     ImportStarter m_startImport;
     DriveLister m_listDrives;
+    CPictureCollection m_collection;
 };

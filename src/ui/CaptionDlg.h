@@ -15,6 +15,7 @@ public:
 
     // The title, shown from the next background paint on.
     void SetCaption(const CString& text);
+    const CString& GetCaption() const { return m_caption; }
     // The close button's action; sends WM_CLOSE to the dialog.
     virtual void OnCaptionClose();
 

@@ -1,5 +1,6 @@
-// The device import dialog: the pictures it collects below a source, the choices OK refuses and what it hands to
-// the main window's import, the source and target it opens with, and the source menu of drives.
+// The device import dialog: the pictures it collects below a source, on a worker while the dialog answers, the
+// choices OK refuses and what it hands to the main window's import, the source and target it opens with, and the
+// source menu of drives.
 
 #include "DeviceImportDlg.h"
 
@@ -9,13 +10,20 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,9 +32,72 @@ using mlt::test::CDialogDriver;
 using mlt::test::ClickOf;
 using mlt::test::ControlText;
 
+constexpr auto kPatience = std::chrono::milliseconds(mlt::test::kPumpPatience);
+
 struct ImportRequest {
     CString target;
     std::vector<CString> pictures;
+};
+
+// Waits on a thread other than the user-interface thread until done() holds; false when it never did.
+bool WaitOffTheWindowThread(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The real walk of a source, held once it has walked it until the test lets it go, as on a card that is slow to
+// read: the test looks at the dialog meanwhile.
+class CHeldWalk {
+public:
+    CPictureCollection::PictureWalk Walk()
+    {
+        return [this](const CString& folder, const std::atomic<bool>& stop, const PicturesFoundSoFar& foundSoFar) {
+            std::vector<CString> pictures = PicturesBelow(folder, stop, foundSoFar);
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            // Longer than the test waits for the dialog, so that a dialog held up by the walk shows as such.
+            m_changed.wait_for(lock, 2 * kPatience, [this] { return m_released; });
+            m_stopSeen = stop;
+            m_returned = true;
+            m_changed.notify_all();
+            return pictures;
+        };
+    }
+    bool WaitUntilHeld() { return WaitFor(m_held); }
+    bool WaitUntilReturned() { return WaitFor(m_returned); }
+    void Release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // Whether the walk had been told to stop by the time it was let go.
+    bool StopSeen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stopSeen;
+    }
+
+private:
+    bool WaitFor(const bool& state)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [&state] { return state; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_stopSeen = false;
+    bool m_returned = false;
 };
 
 class DeviceImportDlgTest : public ::testing::Test {
@@ -55,6 +126,13 @@ protected:
     }
 
     CString Path(const char16_t* relative) const { return PathJoin(m_folder.Path(), relative); }
+    std::vector<CString> Paths(std::initializer_list<const char16_t*> relatives) const
+    {
+        std::vector<CString> paths;
+        for (const char16_t* relative : relatives)
+            paths.push_back(Path(relative));
+        return paths;
+    }
     void Write(const char16_t* relative) { mlt::test::WriteFileBytes(Path(relative), "picture"); }
     std::vector<std::string> Messages() const { return mlt::gui::ReadMessageBoxLog(WideToUtf8(Path(u"messages.log"))); }
 
@@ -128,13 +206,23 @@ TEST_F(DeviceImportDlgTest, OkRefusesAChoiceItCannotImportAndKeepsTheDialogOpen)
         g_lastImportTarget = c.target;
         CDeviceImportDlg dialog = Dialog({card});
         INT_PTR result = 0;
+        bool okAgain = false;
         {
-            const CDialogDriver driver({ClickOf(IDOK), ClickOf(IDCANCEL)});
+            // A refused choice leaves the dialog open, and the user then cancels it.
+            const CDialogDriver driver({ClickOf(IDOK)}, {}, u"#32770", [&](HWND shown) {
+                ASSERT_TRUE(WaitOffTheWindowThread([&] { return !Messages().empty() || !IsWindow(shown); }));
+                if (!IsWindow(shown))
+                    return;
+                okAgain = mlt::gui::CallOnUiThread([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE; });
+                ::PostMessage(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
             result = dialog.DoModal();
         }
         if (c.message) {
             EXPECT_EQ(IDCANCEL, result) << "the dialog stayed open for the user to choose again";
             EXPECT_EQ(std::vector<std::string>{c.message}, Messages());
+            EXPECT_TRUE(okAgain) << "OK can be pressed again";
+            EXPECT_EQ(u"导入", dialog.GetCaption());
             EXPECT_FALSE(m_imported);
         } else {
             EXPECT_EQ(IDOK, result);
@@ -148,6 +236,93 @@ TEST_F(DeviceImportDlgTest, OkRefusesAChoiceItCannotImportAndKeepsTheDialogOpen)
             EXPECT_EQ(c.target, g_lastImportTarget);
         }
     }
+}
+
+TEST_F(DeviceImportDlgTest, AWalkCountsWhatItFindsAndEndsAtItsNextEntryOnceToldToStop)
+{
+    for (const char16_t* file : {u"card/DCIM/100/IMG_1.jpg", u"card/DCIM/100/IMG_2.jpg", u"card/DCIM/101/IMG_3.jpg",
+             u"card/DCIM/102/IMG_4.jpg", u"card/top.jpg"})
+        Write(file);
+    std::atomic<bool> stop = false;
+    std::vector<std::size_t> counts;
+    const std::vector<CString> found = PicturesBelow(Path(u"card"), stop, [&](std::size_t count) {
+        counts.push_back(count);
+        stop = count == 2;
+    });
+    EXPECT_EQ(2u, found.size());
+    EXPECT_EQ((std::vector<std::size_t>{1, 2}), counts);
+}
+
+// OK walks the source on a worker: the dialog goes on answering and shows the count found so far, with OK and the
+// two choices waiting, and the import starts once the walk is done.
+TEST_F(DeviceImportDlgTest, TheDialogAnswersAndShowsTheCountWhileTheSourceIsWalked)
+{
+    Write(u"card/DCIM/100/IMG_1.jpg");
+    Write(u"card/DCIM/101/IMG_2.jpg");
+    g_lastImportSource = Path(u"card");
+    g_lastImportTarget = Path(u"home");
+    CDeviceImportDlg dialog = Dialog();
+    CHeldWalk walk;
+    dialog.SetPictureWalk(walk.Walk());
+    std::atomic<bool> looked = false;
+    bool lookedWhileWalking = false;
+    CString caption;
+    std::vector<bool> enabled;
+    INT_PTR result = 0;
+    {
+        const CDialogDriver driver({ClickOf(IDOK)}, {}, u"#32770", [&](HWND shown) {
+            ASSERT_TRUE(walk.WaitUntilHeld());
+            PostWindowCall(shown, [&](CWnd&) {
+                caption = dialog.GetCaption();
+                for (const int id : {IDOK, CDeviceImportDlg::kSourceButton, CDeviceImportDlg::kTargetButton, IDCANCEL})
+                    enabled.push_back(dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE);
+                looked = true;
+            });
+            lookedWhileWalking = WaitOffTheWindowThread([&] { return looked.load(); });
+            walk.Release();
+        });
+        result = dialog.DoModal();
+    }
+    EXPECT_TRUE(lookedWhileWalking) << "the dialog answered while its source was walked";
+    EXPECT_EQ(u"正在查找要导入的图片，已找到 2 张……", caption);
+    EXPECT_EQ((std::vector<bool>{false, false, false, true}), enabled) << "OK, source, target, Cancel";
+    EXPECT_EQ(IDOK, result);
+    ASSERT_TRUE(m_imported);
+    std::vector<CString> imported = m_imported->pictures;
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(Paths({u"card/DCIM/100/IMG_1.jpg", u"card/DCIM/101/IMG_2.jpg"}), imported);
+    EXPECT_EQ(Path(u"card"), g_lastImportSource);
+}
+
+// Cancel while the source is walked ends the dialog at once, without waiting for the walk, which is told to stop
+// and whose list starts no import.
+TEST_F(DeviceImportDlgTest, CancelWhileTheSourceIsWalkedEndsTheDialogAtOnceAndImportsNothing)
+{
+    Write(u"card/DCIM/100/IMG_1.jpg");
+    g_lastImportSource = Path(u"earlier card");
+    g_lastImportTarget = Path(u"home");
+    CDeviceImportDlg dialog = Dialog();
+    dialog.SetFoundPictures(Path(u"card"), {});
+    CHeldWalk walk;
+    dialog.SetPictureWalk(walk.Walk());
+    bool endedWhileWalking = false;
+    INT_PTR result = 0;
+    {
+        const CDialogDriver driver({ClickOf(IDOK)}, {}, u"#32770", [&](HWND shown) {
+            ASSERT_TRUE(walk.WaitUntilHeld());
+            ::PostMessage(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            endedWhileWalking = WaitOffTheWindowThread([&] { return !IsWindow(shown); });
+            walk.Release();
+        });
+        result = dialog.DoModal();
+    }
+    EXPECT_TRUE(endedWhileWalking) << "the dialog ended while its source was still walked";
+    EXPECT_EQ(IDCANCEL, result);
+    ASSERT_TRUE(walk.WaitUntilReturned());
+    EXPECT_TRUE(walk.StopSeen());
+    PumpWaitingMessages();
+    EXPECT_FALSE(m_imported);
+    EXPECT_EQ(Path(u"earlier card"), g_lastImportSource) << "Cancel confirms nothing";
 }
 
 TEST_F(DeviceImportDlgTest, OpensWithTheArrivedDriveOrTheLastChoiceAndTheDefaultTargetTheFirstTime)

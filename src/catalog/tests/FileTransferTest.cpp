@@ -390,11 +390,12 @@ protected:
     }
 
     // The file each name of the target holds: the index of the card's file, or kOther.
-    std::map<std::string, int> TargetHolds()
+    std::map<std::string, int> TargetHolds() { return FolderHolds(m_target); }
+    std::map<std::string, int> FolderHolds(const CString& folder)
     {
         std::map<std::string, int> holds;
-        for (const std::string& name : NamesIn(m_target)) {
-            const CString path = PathJoin(m_target, Utf8ToCString(name));
+        for (const std::string& name : NamesIn(folder)) {
+            const CString path = PathJoin(folder, Utf8ToCString(name));
             int held = kUnknown;
             for (size_t i = 0; i < m_card.size(); ++i) {
                 if (HaveSameContent(path, m_card[i]))
@@ -498,6 +499,46 @@ TEST_F(DeviceImportTest, AFileThatCannotBeReadEndsTheImportAndLeavesNoPartialFil
     EXPECT_EQ(result->failed, 1);
     EXPECT_EQ(result->firstError, EACCES);
     EXPECT_EQ(TargetHolds(), (std::map<std::string, int>{{"IMG_1.jpg", 0}}));
+    ExpectCardKeptAndTargetCatalogued();
+}
+
+// A card is wiped once its pictures are in: a picture counted as imported is whole under its name on the disk, as
+// a power cut right after the import would leave it, not only in the system's memory.
+TEST_F(DeviceImportTest, APictureCountedAsImportedIsWholeOnTheDisk)
+{
+    mlt::test::CTestMount disk(m_target);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const CString afterPowerCut = PathJoin(Folder(), u"after a power cut");
+    ASSERT_TRUE(CreateFolder(afterPowerCut));
+    mlt::test::CTestMount powerCut(afterPowerCut);
+
+    const FileTransferResult result = Transfer().ImportFiles(m_card, m_target);
+    ASSERT_TRUE(powerCut.PowerCutOf(disk));
+
+    EXPECT_EQ(result.done, 3);
+    EXPECT_EQ(FolderHolds(afterPowerCut),
+        (std::map<std::string, int>{{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}}));
+    ExpectCardKeptAndTargetCatalogued();
+}
+
+// A disk that runs full part-way keeps the whole copies made before, counted and catalogued; the picture that did
+// not fit leaves nothing behind, is not counted, and is the failure named with its cause.
+TEST_F(DeviceImportTest, ADiskThatRunsFullKeepsTheWholeCopiesAndNamesThePictureThatDidNotFit)
+{
+    mlt::test::CTestMount disk(m_target);
+    // Room for the first picture alone, in whole pages.
+    const auto firstSize = static_cast<std::size_t>(GetFileSize(m_card[0]));
+    if (!disk.Fresh((firstSize + 4095) / 4096 * 4096))
+        GTEST_SKIP() << "mounting file systems is not allowed here";
+
+    const FileTransferResult result = Transfer().ImportFiles(m_card, m_target);
+
+    EXPECT_EQ(result.done, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.firstError, ENOSPC) << std::strerror(result.firstError);
+    EXPECT_EQ(result.firstFailedPath, m_card[1]);
+    EXPECT_EQ(TargetHolds(), (std::map<std::string, int>{{"IMG_1.jpg", 0}})) << "no half or hidden file is left";
     ExpectCardKeptAndTargetCatalogued();
 }
 

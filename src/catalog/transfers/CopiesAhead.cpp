@@ -28,9 +28,10 @@ size_t CopierCount(const std::vector<CString>& sources, const CString& targetFol
 
 } // namespace
 
-CCopiesAhead::CCopiesAhead(const std::vector<CString>& sources, const CString& targetFolder)
+CCopiesAhead::CCopiesAhead(const std::vector<CString>& sources, const CString& targetFolder, CopyDurability durability)
     : m_sources(sources),
       m_targetFolder(targetFolder),
+      m_durability(durability),
       m_copierCount(CopierCount(sources, targetFolder)),
       m_copies(sources.size())
 {
@@ -86,7 +87,8 @@ void CCopiesAhead::CopyUntilDone()
         const bool folder = IsFolder(source);
         if (folder || IsRegularFile(source)) {
             copy.temporary = HiddenTemporaryPath(m_targetFolder, PathFileName(source));
-            copy.error = folder ? CopyFolderToNew(source, copy.temporary) : CopyFileToNew(source, copy.temporary);
+            copy.error = folder ? CopyFolderToNew(source, copy.temporary, m_durability)
+                                : CopyFileToNew(source, copy.temporary, m_durability);
         } else {
             copy.error = ENOENT;
         }

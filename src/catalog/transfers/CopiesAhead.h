@@ -6,6 +6,7 @@
 // taken when the object goes is removed.
 
 #include "CString.h"
+#include "FileSystem.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -23,7 +24,7 @@ public:
         CString temporary;
     };
 
-    CCopiesAhead(const std::vector<CString>& sources, const CString& targetFolder);
+    CCopiesAhead(const std::vector<CString>& sources, const CString& targetFolder, CopyDurability durability);
     CCopiesAhead(const CCopiesAhead&) = delete;
     CCopiesAhead& operator=(const CCopiesAhead&) = delete;
     // Stops the copiers and removes the copies that were not taken.
@@ -40,6 +41,7 @@ private:
 
     const std::vector<CString>& m_sources;
     const CString m_targetFolder;
+    const CopyDurability m_durability;
     const size_t m_copierCount;
     std::mutex m_lock;
     std::condition_variable m_changed;

@@ -116,6 +116,12 @@ int PlaceFileReplacing(const CString& temporary, const CString& target)
 
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)
 {
+    return CopyIntoFolder(paths, targetFolder, CopyDurability::InMemory);
+}
+
+FileTransferResult CPictureFileTransfer::CopyIntoFolder(
+    const std::vector<CString>& paths, const CString& targetFolder, CopyDurability durability)
+{
     FileTransferResult result;
     // A target that is no folder fails as itself: every copy would fail and name its source instead.
     if (!paths.empty() && !IsFolder(targetFolder)) {
@@ -133,7 +139,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
         RemoveLeftoverTemporaries(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
-        CCopiesAhead copies(paths, targetFolder);
+        CCopiesAhead copies(paths, targetFolder, durability);
         for (const CString& path : paths) {
             if (IsCancelled(popup)) {
                 result.cancelled = true;
@@ -143,9 +149,14 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             // A copy is placed by a rename from its hidden name to its own name or a free one.
             suspension.Add(PathJoin(targetFolder, PathFileName(path)));
             CString copyPath;
-            const int error = copy.error != 0
+            int error = copy.error != 0
                 ? copy.error
                 : PlaceFileUnderFreeName(copy.temporary, PathFileName(path), targetFolder, copyPath);
+            // The new name reaches the disk with its folder; a copy that may be nameless after a power cut is none.
+            if (error == 0 && durability == CopyDurability::OnDisk && !SyncFolder(targetFolder)) {
+                error = errno != 0 ? errno : EIO;
+                RemoveTree(copyPath);
+            }
             StepPopup(popup);
             if (error == 0) {
                 ++result.done;
@@ -197,7 +208,7 @@ FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>&
             newFiles.push_back(path);
         }
     }
-    FileTransferResult result = CopyFiles(newFiles, targetFolder);
+    FileTransferResult result = CopyIntoFolder(newFiles, targetFolder, CopyDurability::OnDisk);
     result.skipped = skipped;
     // The pictures the folder held already are the device's in the catalogue too, whether or not it knew them.
     if (result.done == 0 && skipped > 0)

@@ -8,6 +8,7 @@
 
 #include "CString.h"
 #include "CatalogRecords.h"
+#include "FileSystem.h"
 
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
     // Copies the pictures of a device into the folder as CopyFiles does, but passes over each file the folder
     // holds already, with the same bytes under its name or one of its "name (n).ext" names: a card imported
     // again brings only its new pictures, and a different picture of a taken name still arrives, renamed. The
-    // folder is catalogued with the pictures passed over too.
+    // folder is catalogued with the pictures passed over too. A card is wiped once its pictures are in, so each
+    // copy is on the disk, bytes and name, before it counts: one that cannot be put there fails.
     FileTransferResult ImportFiles(const std::vector<CString>& paths, const CString& targetFolder);
     // Moves the pictures and folders of folder views into the folder, files and rows together (CFolderMove): all
     // of them, or none when one cannot be moved (its failure is the result's) or the catalogue fails.
@@ -49,6 +51,8 @@ public:
     FileTransferResult DeleteItems(const std::vector<MissingItem>& items);
 
 private:
+    FileTransferResult CopyIntoFolder(
+        const std::vector<CString>& paths, const CString& targetFolder, CopyDurability durability);
     void CatalogueFolderTree(const CString& folder);
 
     CPictureCatalog& m_catalog;

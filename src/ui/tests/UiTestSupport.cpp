@@ -74,9 +74,10 @@ CString ControlText(CWnd& window, int controlId)
     return text;
 }
 
-CDialogDriver::CDialogDriver(
-    std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect, const char16_t* windowClass)
-    : m_thread([messages = std::move(messages), inspect = std::move(inspect), windowClass] {
+CDialogDriver::CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect,
+    const char16_t* windowClass, std::function<void(HWND dialog)> furtherSteps)
+    : m_thread([messages = std::move(messages), inspect = std::move(inspect), windowClass,
+                   furtherSteps = std::move(furtherSteps)] {
           // A user acts on the dialog once the window system has activated it: the window is visible before
           // that, but the focus its initialisation chose reaches the control only with the activation.
           HWND dialog = nullptr;
@@ -89,6 +90,8 @@ CDialogDriver::CDialogDriver(
               CWnd* control = posted.controlId ? CWnd::FromHandle(dialog)->GetDlgItem(posted.controlId) : nullptr;
               ::PostMessage(control ? control->GetSafeHwnd() : dialog, posted.message, posted.wParam, 0);
           }
+          if (furtherSteps)
+              furtherSteps(dialog);
       })
 {}
 

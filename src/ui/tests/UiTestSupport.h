@@ -57,12 +57,13 @@ inline PostedMessage ClickOf(int controlId)
 }
 
 // Once a dialog (a top-level "#32770" window, or one of the class named) is shown and active, looks at it on
-// the user-interface thread, then posts it the messages in order; joins on destruction. It waits on the first
+// the user-interface thread, then posts it the messages in order, then runs the further steps on the driver's
+// own thread, which may wait there for what the dialog does meanwhile; joins on destruction. It waits on the first
 // top-level window of the class: a test's other top-level windows must be of another class.
 class CDialogDriver {
 public:
     explicit CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect = {},
-        const char16_t* windowClass = u"#32770");
+        const char16_t* windowClass = u"#32770", std::function<void(HWND dialog)> furtherSteps = {});
     CDialogDriver(const CDialogDriver&) = delete;
     CDialogDriver& operator=(const CDialogDriver&) = delete;
     ~CDialogDriver();

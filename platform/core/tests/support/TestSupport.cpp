@@ -239,6 +239,35 @@ bool CTestMount::ReadOnly()
     return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+bool CTestMount::OnDiskImage(std::size_t bytes)
+{
+    m_imageFolder.emplace();
+    const std::string image = WideToUtf8(Image());
+    const CFileDescriptor file(::open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.IsOpen() || ::ftruncate(file.Get(), static_cast<off_t>(bytes)) != 0)
+        return false;
+    return RunProgram({"mkfs.ext4", "-q", "-F", image}) == 0 && MountImage(Image());
+}
+
+bool CTestMount::PowerCutOf(const CTestMount& disk)
+{
+    if (!disk.m_imageFolder)
+        return false;
+    m_imageFolder.emplace();
+    // The image file holds what the disk was given; what the file system keeps in memory is not in it yet.
+    std::error_code error;
+    return std::filesystem::copy_file(ToFsPath(disk.Image()), ToFsPath(Image()), error) && MountImage(Image());
+}
+
+bool CTestMount::MountImage(const CString& image)
+{
+    if (RunProgram({"mount", "-o", "loop", WideToUtf8(image), WideToUtf8(m_folder)}) != 0)
+        return false;
+    ++m_mounts;
+    const CString lostFiles = PathJoin(m_folder, u"lost+found");
+    return !PathExists(lostFiles) || RemoveFolder(lostFiles);
+}
+
 bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>& body)
 {
     const CFileDescriptor watch(::inotify_init1(IN_CLOEXEC));

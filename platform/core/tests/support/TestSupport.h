@@ -112,12 +112,24 @@ public:
     bool Full() { return Fresh(64 * 1024) && Fill(); }
     // The folder as it is, refusing every write, the superuser's too.
     bool ReadOnly();
+    // An empty journalled file system (ext4, as most disks pictures are kept on) on a disk image of the bytes of
+    // its own: what has reached its disk can be told from what is only in the system's memory (PowerCutOf).
+    bool OnDiskImage(std::size_t bytes);
+    // Mounts over the folder the disk of the other mount (OnDiskImage) as a power cut at this moment would leave
+    // it: a copy of what had reached the disk, as the file system finds it on the next start.
+    bool PowerCutOf(const CTestMount& disk);
 
     static constexpr const char16_t* kFillerName = u"filler.bin";
 
 private:
+    // Mounts the disk image over the folder, without the folder for lost files that a fresh one has.
+    bool MountImage(const CString& image);
+    CString Image() const { return m_imageFolder->File(u"disk.img"); }
+
     CString m_folder;
     int m_mounts = 0;
+    // Where the disk image lies, for a mount of one; removed once the mount is taken away.
+    std::optional<CTempFolder> m_imageFolder;
 };
 
 // Runs the body in a child process and kills it (SIGKILL) the moment an entry is made in the folder, as a crash or

@@ -43,7 +43,7 @@ public:
 private:
     struct Search;
 
-    PictureWalk m_walk = PicturesBelow;
+    PictureWalk m_walk = [](const CString& root, const std::atomic<bool>& stop) { return PicturesBelow(root, stop); };
     std::shared_ptr<Search> m_search;
     CWorkerThread m_thread;
 };
