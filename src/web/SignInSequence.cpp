@@ -49,7 +49,8 @@ int LoadServiceScope(const CString& configPath)
     std::int32_t to = GetPrivateProfileInt(u"GID_SCOPE", u"TO", 0, configPath);
     std::int32_t training = GetPrivateProfileInt(u"TRAIN", u"ISTRAIN", 0, configPath);
     CWebServiceClient client(true);
-    const bool newRange = to - from < kGidRangeLow;
+    // A range read from the file may be anything: one below zero was never granted.
+    const bool newRange = from < 0 || std::int64_t{to} - from < kGidRangeLow;
     if (newRange) {
         if (const int result = client.GetGidScope(kGidRangeAsked, from, to); result != kCallDone)
             return ScopeFailure(result);

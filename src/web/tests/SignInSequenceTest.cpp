@@ -51,6 +51,19 @@ TEST_F(SignInSequenceTest, AWideEnoughRangeIsKeptAndNotWrittenBack)
     EXPECT_EQ("[GID_SCOPE]\nFROM=10\nTO=5000\n[TRAIN]\nISTRAIN=1\n", mlt::test::ReadFileBytes(m_config));
 }
 
+TEST_F(SignInSequenceTest, ARangeBelowZeroIsReplacedByTheServices)
+{
+    // No range the service grants starts below zero; this one spans more than an int can count, and its width
+    // taken in int overflowed.
+    mlt::test::WriteFileBytes(m_config, "[GID_SCOPE]\nFROM=-2147483648\nTO=2147483647\n");
+    EXPECT_EQ(SignInOutcome::SignedIn, RunSignIn(u"ann", u"pw", m_config));
+    const int from = GetPrivateProfileInt(u"GID_SCOPE", u"FROM", -1, m_config);
+    const int to = GetPrivateProfileInt(u"GID_SCOPE", u"TO", -1, m_config);
+    EXPECT_GE(from, 0);
+    EXPECT_EQ(1999, to - from);
+    EXPECT_EQ(to, g_gidScopeTo.load());
+}
+
 TEST_F(SignInSequenceTest, FailuresEndTheSignInButTheUploadServerIsStillAsked)
 {
     // A wrong password: the service's fault is shown through the main window.
