@@ -5,6 +5,7 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
+#include "FailureInjection.h"
 #include "FileSystem.h"
 #include "PictureScanner.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -121,6 +123,18 @@ protected:
     {
         ExportSettings settings;
         settings.path = m_target;
+        return settings;
+    }
+
+    // A conversion in place of the source folder's pictures: into the type of the row when convertFormat is 1.
+    ExportSettings InPlace(int convertFormat, int formatRow, int percent) const
+    {
+        ExportSettings settings;
+        settings.operation = kExportConvertInPlace;
+        settings.path = m_source;
+        settings.convertFormat = convertFormat;
+        settings.formatRow = formatRow;
+        settings.percent = percent;
         return settings;
     }
 
@@ -308,12 +322,7 @@ TEST_F(PictureExportTest, NoSourceIsEverReplaced)
     EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"s.jpg", "s.png", "s (2).jpg", "s (3).jpg"}));
 
     // Converted in place to PNG, s.jpg must not take the other source's name.
-    ExportSettings inPlace;
-    inPlace.operation = kExportConvertInPlace;
-    inPlace.convertFormat = 1;
-    inPlace.formatRow = 3;
-    inPlace.path = m_source;
-    EXPECT_EQ(Export(inPlace, {jpeg}).written, 1);
+    EXPECT_EQ(Export(InPlace(1, 3, 100), {jpeg}).written, 1);
     EXPECT_EQ(ReadFileBytes(png), pngBytes);
     EXPECT_FALSE(PathExists(jpeg)) << "converted in place, the source gives way to its conversion";
     EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/s.jpg")), jpegBytes) << "and goes to the trash";
@@ -425,13 +434,7 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
     ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0640), 0);
     const bool ownerGiven = ::chown(WideToUtf8(source).c_str(), 4321, 4322) == 0;
 
-    ExportSettings inPlace;
-    inPlace.operation = kExportConvertInPlace;
-    inPlace.path = m_source;
-    inPlace.convertFormat = c.convertFormat;
-    inPlace.formatRow = 3;
-    inPlace.percent = c.percent;
-    const ExportResult result = Export(inPlace, {source});
+    const ExportResult result = Export(InPlace(c.convertFormat, 3, c.percent), {source});
     ASSERT_EQ(result.written, 1);
 
     const CString written = PathJoin(m_source, Utf8ToCString(c.written));
@@ -513,12 +516,8 @@ TEST_F(PictureExportTest, AConversionInPlaceThatFailsLeavesTheOriginalAndItsRowA
             mount.emplace(DataFolder());
         }
 
-        ExportSettings inPlace;
-        inPlace.operation = kExportConvertInPlace;
-        inPlace.path = m_source;
-        inPlace.convertFormat = 1;
-        inPlace.formatRow = 1; // BMP: 360 kB for 400 × 300
-        const ExportResult result = Export(inPlace, {source});
+        // BMP: 360 kB for 400 × 300
+        const ExportResult result = Export(InPlace(1, 1, 100), {source});
         EXPECT_EQ(result.written, 0);
         ASSERT_EQ(result.failures.size(), 1U);
         EXPECT_EQ(result.failures[0].error, c.error);
@@ -527,6 +526,119 @@ TEST_F(PictureExportTest, AConversionInPlaceThatFailsLeavesTheOriginalAndItsRowA
         EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
         EXPECT_EQ(Catalog().GetPictureIdByPath(source), pictureId);
         mount.reset();
+        Catalog().Execute(u"delete from PICTURE_INFO");
+        EmptyCatalogCaches();
+        std::filesystem::remove_all(ToFsPath(m_source));
+        std::filesystem::remove_all(ToFsPath(DataFolder()));
+    }
+}
+
+// Whatever moment a crash or a power cut stops a replacement at, the replaced file is whole under its name, or its
+// whole successor is there and the file lies in the trash: never is it in the trash alone, nor anywhere.
+TEST_F(PictureExportTest, AReplacedFileIsUnderItsNameOrInTheTrashAtEveryMoment)
+{
+    enum class Replacement { SaveAsCopy, SaveAsConversion, ConversionInPlace };
+    const struct {
+        const char* what;
+        Replacement replacement;
+        const char16_t* replacedName;
+    } cases[] = {
+        {"a copy saved over a file", Replacement::SaveAsCopy, u"taken.jpg"},
+        {"a conversion saved over a file", Replacement::SaveAsConversion, u"taken.bmp"},
+        {"a picture converted in place at half its size", Replacement::ConversionInPlace, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString source = Picture(u"p.jpg", 80, 60);
+        const CString replaced = c.replacedName != nullptr ? PathJoin(m_target, c.replacedName) : source;
+        if (replaced != source)
+            WriteFileBytes(replaced, "another picture");
+        const std::string original = ReadFileBytes(replaced);
+        const auto replace = [&] {
+            if (c.replacement == Replacement::ConversionInPlace) {
+                Export(InPlace(0, 0, 50), {source});
+            } else {
+                CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(replaced)).ExportPictureAs(source, replaced);
+            }
+        };
+        struct Moment {
+            std::optional<std::string> underName;
+            bool inTrash = false;
+            bool operator==(const Moment&) const = default;
+        };
+        const auto now = [&] {
+            Moment moment;
+            if (std::string bytes; ReadWholeFile(replaced, bytes))
+                moment.underName = std::move(bytes);
+            for (const std::string& name : Trashed()) {
+                std::string bytes;
+                moment.inTrash = moment.inTrash
+                    || (ReadWholeFile(PathJoin(DataFolder(), u"Trash/files/" + Utf8ToCString(name)), bytes)
+                        && bytes == original);
+            }
+            return moment;
+        };
+        std::vector<Moment> moments;
+        const bool ran = mlt::test::StopBeforeEachSystemCall(replace, [&] {
+            if (Moment moment = now(); moments.empty() || !(moments.back() == moment))
+                moments.push_back(std::move(moment));
+        });
+        if (!ran)
+            GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+
+        const Moment end = now();
+        ASSERT_TRUE(end.underName.has_value() && end.underName != original) << "the file was replaced in the end";
+        EXPECT_TRUE(end.inTrash);
+        for (size_t i = 0; i < moments.size(); ++i) {
+            const Moment& moment = moments[i];
+            EXPECT_TRUE(moment.underName == original || (moment.underName == end.underName && moment.inTrash))
+                << "moment " << i << ": " << (moment.underName ? "another file" : "nothing") << " under its name, "
+                << (moment.inTrash ? "" : "not ") << "in the trash";
+        }
+        std::filesystem::remove_all(ToFsPath(DataFolder()));
+        std::filesystem::remove_all(ToFsPath(m_source));
+        std::filesystem::remove_all(ToFsPath(m_target));
+        ASSERT_TRUE(CreateFolder(m_target));
+    }
+}
+
+// The catalogue that cannot follow a conversion in place leaves it undone: the original back under its name and
+// out of the trash, the conversion gone, the rows as they were.
+TEST_F(PictureExportTest, AConversionInPlaceTheCatalogueCannotFollowIsUndone)
+{
+    const struct {
+        const char* what;
+        int convertFormat;
+        int percent;
+    } cases[] = {
+        {"under its own name at half its size", 0, 50},
+        {"to PNG under a name of its own", 1, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString source = Picture(u"p.jpg", 80, 60);
+        const std::string original = ReadFileBytes(source);
+        const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+        ASSERT_GT(pictureId, 0);
+        Catalog().Execute(u"update PICTURE_INFO set PIC_NWIDTH = 80, PIC_NHIGTH = 60 where PIC_ID = ?", {pictureId});
+        const std::vector<std::string> rowsBefore = Rows("select * from PICTURE_INFO");
+
+        ExportResult result;
+        {
+            CFailingCatalog failing;
+            failing.DenyReading("PICTURE_INFO", "PIC_NWIDTH");
+            result = CPictureExport(failing, g_pictureScanner, InPlace(c.convertFormat, 3, c.percent))
+                         .ExportPictures({source});
+        }
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, EIO);
+        EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"})) << "no conversion nor temporary file is left";
+        EXPECT_TRUE(ReadFileBytes(source) == original) << "the original is back under its name";
+        EXPECT_TRUE(Trashed().empty());
+        EXPECT_TRUE(FileNamesIn(PathJoin(DataFolder(), u"Trash/info")).empty());
+        EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
+        EXPECT_EQ(Catalog().GetPictureIdByPath(source), pictureId);
         Catalog().Execute(u"delete from PICTURE_INFO");
         EmptyCatalogCaches();
         std::filesystem::remove_all(ToFsPath(m_source));

@@ -12,6 +12,7 @@
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "ShellFileOperation.h"
+#include "TrashedOriginal.h"
 #include "Unicode.h"
 #include "xImage.h"
 
@@ -217,28 +218,33 @@ int CPictureExport::ReplaceByConversion(
         DeleteFile(temporary);
         return error;
     }
-    // The original goes to the trash, where the user can take it back, and only once its conversion is whole
-    // beside it; one that keeps its name must make way first.
-    if (PathJoin(folder, name) == source) {
-        if (const int error = SendToTrash(source)) {
-            DeleteFile(temporary);
-            return error;
-        }
-        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
-            return error;
-    } else {
-        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
-            return error;
-        if (const int error = SendToTrash(source)) {
+    // The original goes to the trash, where the user can take it back, only as its conversion takes its place.
+    CTrashedOriginal original(source);
+    int error = original.Error();
+    if (error == 0 && PathJoin(folder, name) == source) {
+        error = original.ReplaceBy(temporary);
+        written = source;
+    } else if (error == 0) {
+        // A name taken beside it puts the conversion under another one.
+        error = PlaceFileUnderFreeName(temporary, name, folder, written);
+        if (error == 0 && (error = original.RemoveName()) != 0)
             DeleteFile(written);
-            return error;
-        }
     }
-    // A name taken beside it put the conversion under another one.
+    if (error != 0) {
+        DeleteFile(temporary);
+        return error;
+    }
     if (m_inPlaceSuspension != nullptr)
         m_inPlaceSuspension->Add(written);
-    // The picture keeps its id, albums, tags and faces under its new file.
-    return catalog.RecordConvertedPicture(source, written) < 0 ? EIO : 0;
+    // The picture keeps its id, albums, tags and faces under its new file; a catalogue that cannot say so gets the
+    // original back, as it was.
+    if (catalog.RecordConvertedPicture(source, written) < 0) {
+        if (written != source)
+            DeleteFile(written);
+        original.PutBack();
+        return EIO;
+    }
+    return 0;
 }
 
 int CPictureExport::TransferUnchanged(const CString& source, CString& written)
