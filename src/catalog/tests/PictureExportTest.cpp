@@ -6,7 +6,9 @@
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
 #include "FailureInjection.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
+#include "JpegHead.h"
 #include "PictureScanner.h"
 #include "TestSupport.h"
 #include "xImage.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -644,6 +647,58 @@ TEST_F(PictureExportTest, AConversionInPlaceTheCatalogueCannotFollowIsUndone)
         std::filesystem::remove_all(ToFsPath(m_source));
         std::filesystem::remove_all(ToFsPath(DataFolder()));
     }
+}
+
+// A JPEG cut short (a copy or a download that stopped) still decodes, its missing part grey: a conversion that gives
+// up the original refuses it, naming the cause, and leaves it as it was; one that keeps the original goes on.
+TEST_F(PictureExportTest, AJpegCutShortIsConvertedOnlyIntoACopy)
+{
+    const CString source = Picture(u"cut.jpg", 400, 300);
+    std::string bytes = ReadFileBytes(source);
+    // Its scans stop before the last quarter of the picture.
+    bytes.resize(bytes.size() * 3 / 4);
+    WriteFileBytes(source, bytes);
+    ASSERT_FALSE(JpegReachesItsEnd(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size())));
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    const std::vector<std::string> rowsBefore = Rows("select * from PICTURE_INFO");
+
+    ExportSettings moveReduced = ToTarget();
+    moveReduced.operation = kExportMove;
+    moveReduced.percent = 50;
+    ExportSettings copyReduced = ToTarget();
+    copyReduced.percent = 50;
+    const struct {
+        const char* what;
+        ExportSettings settings;
+        bool refused;
+    } cases[] = {
+        {"converted in place to PNG", InPlace(1, 3, 100), true},
+        {"converted in place at half its size", InPlace(0, 0, 50), true},
+        {"moved at half its size", moveReduced, true},
+        {"copied at half its size", copyReduced, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportResult result = Export(c.settings, {source});
+        EXPECT_TRUE(ReadFileBytes(source) == bytes) << "the picture stays as it was";
+        EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"cut.jpg"}));
+        EXPECT_TRUE(Trashed().empty());
+        EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
+        EXPECT_EQ(Catalog().GetPicturePath(pictureId), source);
+        if (!c.refused) {
+            EXPECT_EQ(result.written, 1);
+            EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"cut.jpg"}));
+            continue;
+        }
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, kPictureCutShort);
+        EXPECT_TRUE(NamesIn(m_target).empty());
+    }
+    // Saved under another name, it is a copy too.
+    const CString copy = PathJoin(m_target, u"copy.png");
+    EXPECT_EQ(CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(copy)).ExportPictureAs(source, copy), 0);
+    EXPECT_TRUE(ReadFileBytes(source) == bytes);
 }
 
 TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhenItFails)

@@ -1,13 +1,16 @@
 #include "PictureExport.h"
 
 #include "CatalogWindows.h"
+#include "Codecs.h"
 #include "FileBytes.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
 #include "FolderMove.h"
 #include "GifPalette.h"
 #include "ImageTypes.h"
 #include "JpegCodec.h"
+#include "JpegHead.h"
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
@@ -154,6 +157,11 @@ CString CPictureExport::TargetFolder(const CString& source) const
     return m_settings.operation == kExportConvertInPlace ? PathFolder(source) : m_settings.path;
 }
 
+bool CPictureExport::GivesUpSource() const
+{
+    return m_settings.operation == kExportConvertInPlace || m_settings.operation == kExportMove;
+}
+
 bool CPictureExport::WritesUnchanged(const CString& source) const
 {
     const bool sameType = !m_settings.convertFormat
@@ -277,6 +285,9 @@ int CPictureExport::Reencode(
     size_t fileSize = 0;
     if (!ReadFileBytes(WideToUtf8(source).c_str(), fileBytes, kMaxPictureFileBytes, fileSize))
         return errno != 0 ? errno : EIO;
+    // A JPEG cut short decodes with its missing part grey: that may go into a copy, never take the original's place.
+    if (GivesUpSource() && IsJpeg(fileBytes) && !JpegReachesItsEnd(fileBytes))
+        return kPictureCutShort;
 
     const auto wantedSizeOf = [this](int width, int height) {
         if (m_settings.sizeMode == 0)

@@ -9,7 +9,8 @@
 // move keeps its catalogue rows.
 //
 // Each picture that fails (missing, unreadable, a full disk, no permission) is noted and the others go on; the
-// progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture.
+// progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture. A JPEG cut short, whose
+// missing part would come out grey, is written only where its source stays (kPictureCutShort otherwise).
 
 #include "CString.h"
 
@@ -49,7 +50,8 @@ ExportSettings SaveAsSettings(const CString& target);
 
 struct ExportFailure {
     CString source;
-    // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written).
+    // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written,
+    // kPictureCutShort for a JPEG cut short that a conversion would give up).
     int error = 0;
 };
 
@@ -96,6 +98,8 @@ private:
         CPictureCatalog& catalog, const CString& source, const CString& temporary, CString& written) const;
     int TransferUnchanged(const CString& source, CString& written);
     CString TargetFolder(const CString& source) const;
+    // Whether the source goes once it is written: a move, a conversion in place.
+    bool GivesUpSource() const;
 
     CPictureCatalog& m_catalog;
     CPictureScanner& m_scanner;
