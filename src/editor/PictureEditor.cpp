@@ -594,13 +594,11 @@ int CPictureEditor::SaveEditedPictureAs(DWORD type, const CString& target, const
     // The metadata comes only from the picture's own file: a file put under its name is another picture's.
     const CString metadataSource = IsEditedFileInPlace() ? editedPath : CString();
     // Written whole beside the chosen name first: a file the name held, which the dialog asked the user to replace,
-    // goes to the trash only as the new one takes its place, and lends it its mode and owner.
+    // goes to the trash only as the new one takes its place.
     const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
     errno = 0;
-    int error = SaveEditedPicture(*picture, type, temporary, metadataSource) ? 0 : errno != 0 ? errno : EIO;
-    if (error == 0 && IsRegularFile(target))
-        error = TakeModeAndOwnerOf(temporary, target);
-    if (error != 0) {
+    if (!SaveEditedPicture(*picture, type, temporary, metadataSource)) {
+        const int error = errno != 0 ? errno : EIO;
         DeleteFile(temporary);
         return error;
     }

@@ -371,6 +371,30 @@ TEST_F(PictureExportTest, SavingOnePictureAsANameCopiesOrConvertsAndTrashesWhatT
     EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"}));
 }
 
+// A file saved over takes the place of the one the name held with its mode, owner and group: a picture kept from
+// others stays so, whatever the source's mode or the program's umask.
+TEST_F(PictureExportTest, ASaveAsOverAFileKeepsWhoMayReadIt)
+{
+    const CString source = Picture(u"p.jpg", 100, 50);
+    ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0644), 0);
+    for (const char16_t* name : {u"private.jpg", u"private.png"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        const CString target = PathJoin(m_target, name);
+        WriteFileBytes(target, "a picture of one's own");
+        ASSERT_EQ(::chmod(WideToUtf8(target).c_str(), 0600), 0);
+        const bool ownerGiven = ::chown(WideToUtf8(target).c_str(), 4321, 4322) == 0;
+        ASSERT_EQ(
+            CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target), 0);
+        struct stat saved {};
+        ASSERT_EQ(::stat(WideToUtf8(target).c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, 0600U);
+        if (ownerGiven) {
+            EXPECT_EQ(saved.st_uid, 4321U);
+            EXPECT_EQ(saved.st_gid, 4322U);
+        }
+    }
+}
+
 TEST_F(PictureExportTest, ASaveAsThatFailsLeavesWhatTheNameHeld)
 {
     const CString source = Picture(u"p.jpg", 400, 300);

@@ -108,8 +108,12 @@ int PlaceFileReplacing(const CString& temporary, const CString& target)
     if (IsFolder(target)) {
         error = EISDIR;
     } else if (PathExists(target)) {
-        CTrashedOriginal replaced(target);
-        error = replaced.Error() != 0 ? replaced.Error() : replaced.ReplaceBy(temporary);
+        // Whoever could read or write the file the name held can the new one, and nobody else.
+        error = TakeModeAndOwnerOf(temporary, target);
+        if (error == 0) {
+            CTrashedOriginal replaced(target);
+            error = replaced.Error() != 0 ? replaced.Error() : replaced.ReplaceBy(temporary);
+        }
     } else {
         errno = 0;
         error = MoveFile(temporary, target) ? 0 : errno != 0 ? errno : EIO;
