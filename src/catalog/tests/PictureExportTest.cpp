@@ -82,6 +82,26 @@ std::vector<PngChunk> PngChunksOf(const std::string& file)
     return chunks;
 }
 
+// Gives the file a mode no new file gets and, where this process may, the owner and group of others; whether it
+// could give those.
+bool MakeOthersOwn(const CString& path, mode_t mode)
+{
+    EXPECT_EQ(::chmod(WideToUtf8(path).c_str(), mode), 0);
+    return ::chown(WideToUtf8(path).c_str(), 4321, 4322) == 0;
+}
+
+// The file has the mode and, where MakeOthersOwn could give them, the owner and group it gave.
+void ExpectOthersOwn(const CString& path, mode_t mode, bool ownerGiven)
+{
+    struct stat file {};
+    ASSERT_EQ(::stat(WideToUtf8(path).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, mode);
+    if (ownerGiven) {
+        EXPECT_EQ(file.st_uid, 4321U);
+        EXPECT_EQ(file.st_gid, 4322U);
+    }
+}
+
 class PictureExportTest : public CatalogFixture {
 protected:
     void SetUp() override
@@ -381,17 +401,10 @@ TEST_F(PictureExportTest, ASaveAsOverAFileKeepsWhoMayReadIt)
         SCOPED_TRACE(WideToUtf8(name));
         const CString target = PathJoin(m_target, name);
         WriteFileBytes(target, "a picture of one's own");
-        ASSERT_EQ(::chmod(WideToUtf8(target).c_str(), 0600), 0);
-        const bool ownerGiven = ::chown(WideToUtf8(target).c_str(), 4321, 4322) == 0;
+        const bool ownerGiven = MakeOthersOwn(target, 0600);
         ASSERT_EQ(
             CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target), 0);
-        struct stat saved {};
-        ASSERT_EQ(::stat(WideToUtf8(target).c_str(), &saved), 0);
-        EXPECT_EQ(saved.st_mode & 07777, 0600U);
-        if (ownerGiven) {
-            EXPECT_EQ(saved.st_uid, 4321U);
-            EXPECT_EQ(saved.st_gid, 4322U);
-        }
+        ExpectOthersOwn(target, 0600, ownerGiven);
     }
 }
 
@@ -457,9 +470,7 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
         {pictureId});
     CCacheEditor().AddFace({9, pictureId, 0, 20, 10, 40, 30});
     const std::vector<std::string> rowsBefore = Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO");
-    // A mode no new file gets, and an owner and group of others where this process may give them.
-    ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0640), 0);
-    const bool ownerGiven = ::chown(WideToUtf8(source).c_str(), 4321, 4322) == 0;
+    const bool ownerGiven = MakeOthersOwn(source, 0640);
 
     const ExportResult result = Export(InPlace(c.convertFormat, 3, c.percent), {source});
     ASSERT_EQ(result.written, 1);
@@ -472,13 +483,8 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
     EXPECT_EQ(width, 80 * c.percent / 100);
     EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/p.jpg")), original);
     EXPECT_TRUE(IsRegularFile(PathJoin(DataFolder(), u"Trash/info/p.jpg.trashinfo")));
-    struct stat conversion {};
-    ASSERT_EQ(::stat(WideToUtf8(written).c_str(), &conversion), 0);
-    EXPECT_EQ(conversion.st_mode & 07777, 0640U) << "the conversion keeps the original's mode";
-    if (ownerGiven) {
-        EXPECT_EQ(conversion.st_uid, 4321U);
-        EXPECT_EQ(conversion.st_gid, 4322U);
-    }
+    // The conversion keeps the original's mode, owner and group.
+    ExpectOthersOwn(written, 0640, ownerGiven);
 
     EXPECT_EQ(Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO"), rowsBefore) << "no row came or went";
     EXPECT_EQ(Catalog().GetPicturePath(pictureId), written);
@@ -768,8 +774,7 @@ TEST_F(PictureExportTest, AMoveAsItIsKeepsTheFileItselfUnderAFreeName)
         const std::string native = WideToUtf8(source);
         if (::setxattr(native.c_str(), "user.xdg.comment", comment.data(), comment.size(), 0) != 0)
             GTEST_SKIP() << "the file system keeps no extended attributes here";
-        ASSERT_EQ(::chmod(native.c_str(), 0640), 0);
-        const bool ownerGiven = ::chown(native.c_str(), 4321, 4322) == 0;
+        const bool ownerGiven = MakeOthersOwn(source, 0640);
         struct stat before {};
         ASSERT_EQ(::stat(native.c_str(), &before), 0);
         if (c.catalogued) {
@@ -790,13 +795,9 @@ TEST_F(PictureExportTest, AMoveAsItIsKeepsTheFileItselfUnderAFreeName)
         const ssize_t size = ::getxattr(WideToUtf8(moved).c_str(), "user.xdg.comment", kept.data(), kept.size());
         kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
         EXPECT_EQ(kept, comment);
+        ExpectOthersOwn(moved, 0640, ownerGiven);
         struct stat after {};
         ASSERT_EQ(::stat(WideToUtf8(moved).c_str(), &after), 0);
-        EXPECT_EQ(after.st_mode & 07777, 0640U);
-        if (ownerGiven) {
-            EXPECT_EQ(after.st_uid, 4321U);
-            EXPECT_EQ(after.st_gid, 4322U);
-        }
         EXPECT_EQ(after.st_ino, before.st_ino) << "on one file system the file itself moves, nothing is copied";
         if (c.nameTaken) {
             EXPECT_EQ(ReadFileBytes(PathJoin(m_target, u"m.jpg")), "another picture");
