@@ -14,7 +14,6 @@
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
-#include "ShellFileOperation.h"
 #include "TrashedOriginal.h"
 #include "Unicode.h"
 #include "xImage.h"
