@@ -29,6 +29,7 @@ constexpr UINT kIsAFolderText = 30748;
 constexpr UINT kDisconnectedText = 30749;
 constexpr UINT kTooLargeText = 30750;
 constexpr UINT kOtherDiskText = 30751;
+constexpr UINT kPictureCutShortText = 30752;
 constexpr UINT kOtherCauseText = 30746;
 
 struct Cause {
@@ -44,8 +45,8 @@ constexpr Cause kCauses[] = {{ENOSPC, kDiskFullText}, {EDQUOT, kDiskFullText}, {
     {kNoPrivateTrash, kNoPrivateTrashText}, {EILSEQ, kNoPictureOfThatKindText}, {EISDIR, kIsAFolderText},
     {ENODEV, kDisconnectedText}, {ENXIO, kDisconnectedText}, {ENOMEDIUM, kDisconnectedText},
     {ESTALE, kDisconnectedText}, {ENOTCONN, kDisconnectedText}, {ETIMEDOUT, kDisconnectedText},
-    {EHOSTDOWN, kDisconnectedText}, {EHOSTUNREACH, kDisconnectedText}, {EFBIG, kTooLargeText},
-    {EXDEV, kOtherDiskText}};
+    {EHOSTDOWN, kDisconnectedText}, {EHOSTUNREACH, kDisconnectedText}, {EFBIG, kTooLargeText}, {EXDEV, kOtherDiskText},
+    {kPictureCutShort, kPictureCutShortText}};
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // The freedesktop trash: a file goes to files/ of the trash of its file system, with a .trashinfo record in
 // info/ naming where it came from and when, so that the desktop's trash can restore it. On a file system other
 // than the home trash's, only a trash no other user can reach is used: a trash another user owns, or a link to
-// one, would hand them the deleted pictures.
+// one, would hand them the deleted pictures. A file that a successor replaces enters the trash under a second name
+// before it leaves its own (CTrashedOriginal).
 
 #include "ShellFileOperation.h"
+#include "TrashedOriginal.h"
 
 #include "FileSystem.h"
 #include "PercentEncoding.h"
@@ -179,30 +181,129 @@ std::string ResolvedPathOf(const CString& path, std::error_code& ec)
     return ec ? std::string() : (folder / given.filename()).string();
 }
 
+// Where an item goes in the trash: the record of its original path is made, its place in files/ is free.
+struct TrashEntry {
+    // 0, or why the item cannot go to the trash; nothing was made then.
+    int error = 0;
+    std::string original;
+    std::string file;
+    std::string record;
+};
+
+TrashEntry PrepareTrashEntry(const CString& path)
+{
+    TrashEntry entry;
+    std::error_code ec;
+    entry.original = ResolvedPathOf(path, ec);
+    dev_t device{};
+    if (ec) {
+        entry.error = ec.value();
+        return entry;
+    }
+    if (!DeviceOf(entry.original, device)) {
+        entry.error = errno;
+        return entry;
+    }
+    const TrashFolder trash = TrashFor(entry.original, device);
+    entry.error = trash.error != 0 ? trash.error : EnsureTrashFolders(trash.root);
+    std::string name;
+    if (entry.error == 0)
+        entry.error = CreateRecord(trash, entry.original, name);
+    if (entry.error == 0) {
+        entry.file = trash.root + "/files/" + name;
+        entry.record = trash.root + "/info/" + name + kRecordSuffix;
+    }
+    return entry;
+}
+
+// Gives the file its place in the trash beside its own name: a second name where the file system gives one; a copy,
+// whole on the disk, where it refuses (a file system without second names, or a file of another user, which the
+// system keeps from being linked). 0, or the error number with nothing made.
+int EnterTrashBeside(const std::string& original, const std::string& file)
+{
+    if (::link(original.c_str(), file.c_str()) == 0)
+        return 0;
+    if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        return errno;
+    const CString copy = Utf8ToCString(file);
+    int error = CopyFileToNew(Utf8ToCString(original), copy);
+    if (error == 0 && (error = TakeModeAndOwnerOf(copy, Utf8ToCString(original))) != 0)
+        ::unlink(file.c_str());
+    return error;
+}
+
 } // namespace
 
 int SendToTrash(const CString& path)
 {
-    std::error_code ec;
-    const std::string original = ResolvedPathOf(path, ec);
-    dev_t device{};
-    if (ec)
-        return ec.value();
-    if (!DeviceOf(original, device))
-        return errno;
-    const TrashFolder trash = TrashFor(original, device);
-    if (trash.error != 0)
-        return trash.error;
-    if (const int error = EnsureTrashFolders(trash.root))
-        return error;
-    std::string name;
-    if (const int error = CreateRecord(trash, original, name))
-        return error;
-    if (::rename(original.c_str(), (trash.root + "/files/" + name).c_str()) == 0)
+    const TrashEntry entry = PrepareTrashEntry(path);
+    if (entry.error != 0)
+        return entry.error;
+    if (::rename(entry.original.c_str(), entry.file.c_str()) == 0)
         return 0;
     const int error = errno;
-    ::unlink((trash.root + "/info/" + name + kRecordSuffix).c_str());
+    ::unlink(entry.record.c_str());
     return error;
+}
+
+CTrashedOriginal::CTrashedOriginal(const CString& path)
+{
+    TrashEntry entry = PrepareTrashEntry(path);
+    m_error = entry.error != 0 ? entry.error : EnterTrashBeside(entry.original, entry.file);
+    // The trash's file is on the disk before the name can go: a power cut leaves the file in one place or both.
+    if (m_error == 0 && !SyncFolder(Utf8ToCString(ParentOf(entry.file)))) {
+        m_error = errno;
+        ::unlink(entry.file.c_str());
+    }
+    if (m_error != 0) {
+        if (!entry.record.empty())
+            ::unlink(entry.record.c_str());
+        return;
+    }
+    m_original = std::move(entry.original);
+    m_file = std::move(entry.file);
+    m_record = std::move(entry.record);
+    m_state = State::BesideItsName;
+}
+
+CTrashedOriginal::~CTrashedOriginal()
+{
+    // Only a file still under its name leaves the trash: one whose name was replaced or removed lives there now.
+    if (m_state != State::BesideItsName)
+        return;
+    ::unlink(m_file.c_str());
+    ::unlink(m_record.c_str());
+}
+
+int CTrashedOriginal::ReplaceBy(const CString& successor)
+{
+    if (m_state != State::BesideItsName)
+        return m_error != 0 ? m_error : EINVAL;
+    if (::rename(WideToUtf8(successor).c_str(), m_original.c_str()) != 0)
+        return errno;
+    m_state = State::InTrashOnly;
+    return SyncFolder(Utf8ToCString(ParentOf(m_original))) ? 0 : errno;
+}
+
+int CTrashedOriginal::RemoveName()
+{
+    if (m_state != State::BesideItsName)
+        return m_error != 0 ? m_error : EINVAL;
+    if (::unlink(m_original.c_str()) != 0)
+        return errno;
+    m_state = State::InTrashOnly;
+    return 0;
+}
+
+int CTrashedOriginal::PutBack()
+{
+    if (m_state != State::InTrashOnly)
+        return m_error != 0 ? m_error : EINVAL;
+    if (::rename(m_file.c_str(), m_original.c_str()) != 0)
+        return errno;
+    ::unlink(m_record.c_str());
+    m_state = State::BackUnderItsName;
+    return 0;
 }
 
 bool IsInTrash(const CString& path)

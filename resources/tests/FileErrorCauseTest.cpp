@@ -20,6 +20,8 @@ TEST(FileErrorCause, EveryErrorNumberIsToldInTheProgramsWords)
         {EILSEQ, u"不是可以读取的图片，或无法写成所选的类型。"},
         {ENOTDIR, u"路径中的某一部分不是文件夹。"},
         {ESTALE, u"磁盘已断开，或网络上的文件夹无法访问。"},
+        // What a conversion that would give up the original says of a JPEG cut short.
+        {kPictureCutShort, u"图片文件不完整（文件末尾缺了一部分），转换会把缺少的部分变成灰色。"},
         {4242, u"操作失败（错误代码 4242）。"},
     };
     for (const auto& [error, cause] : causes)

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "ImageTypes.h"
 #include "MessageDlg.h"
+#include "PictureFileTransfer.h"
 #include "RoundedCorners.h"
 #include "StringTable.h"
 
@@ -194,7 +195,7 @@ void CCaptureDlg::OnSnapshot()
         return;
     const BOOL grabbed = m_captureWnd.GrabFrameNoStop();
     m_captureWnd.SetPreview(FALSE);
-    if (grabbed && m_captureWnd.SaveFrame(m_snapshotPath, extension == u"JPG" ? kImageTypeJpg : kImageTypeBmp))
+    if (grabbed && SaveSnapshot(extension == u"JPG" ? kImageTypeJpg : kImageTypeBmp))
         return;
     // The save writes a temporary file renamed into place, so a failed one left the chosen path as it was. No
     // frame is held for a snapshot that does not exist: the live picture runs on for the next try.
@@ -203,6 +204,18 @@ void CCaptureDlg::OnSnapshot()
     ShowMessageBox(message, MB_OK, false);
     m_previewing = TRUE;
     m_captureWnd.SetPreview(TRUE);
+}
+
+bool CCaptureDlg::SaveSnapshot(DWORD imageType) const
+{
+    // Written whole beside the chosen name first: a file the name held, which the dialog asked the user to replace,
+    // goes to the trash only as the snapshot takes its place.
+    const CString temporary = HiddenTemporaryPath(PathFolder(m_snapshotPath), PathFileName(m_snapshotPath));
+    if (!m_captureWnd.SaveFrame(temporary, imageType)) {
+        DeleteFile(temporary);
+        return false;
+    }
+    return PlaceFileReplacing(temporary, m_snapshotPath) == 0;
 }
 
 void CCaptureDlg::OnCloseButton()

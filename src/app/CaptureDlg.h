@@ -48,6 +48,9 @@ private:
     void DisconnectCapture();
     // Sizes the dialog to the picture and places the buttons and the picture in it.
     void LayoutControls();
+    // Writes the frame held for the snapshot under its chosen name in the type; a file the name held goes to the
+    // trash. False, with every file as it was, when it cannot be written.
+    bool SaveSnapshot(DWORD imageType) const;
 
     CString m_snapshotPath;
     CStatic m_previewFrame;

@@ -6,7 +6,9 @@
 #include "EditedPictureFile.h"
 #include "FileDialog.h"
 #include "FileErrorCause.h"
+#include "FileSystem.h"
 #include "MessageDlg.h"
+#include "PictureFileTransfer.h"
 #include "PictureRewrite.h"
 #include "StringTable.h"
 #include "Unicode.h"
@@ -49,9 +51,8 @@ private:
 };
 
 // The file that was not written and why; a failure that left no error number is an I/O error.
-void TellSaveFailure(const CString& path)
+void TellSaveFailure(const CString& path, int error)
 {
-    const int error = errno != 0 ? errno : EIO;
     CString text;
     text.Format(LoadStringResource(kSaveFailedText), path.GetString(), FileErrorCause(error).GetString());
     ShowMessageBox(text, kOkBox, false);
@@ -575,7 +576,7 @@ int CPictureEditor::Save()
         errno = 0;
         if (!SaveEditedPicture(*m_base.GetImage(), static_cast<DWORD>(type), path, path)) {
             // The original is whole and the changes are still here, with their history: nothing is lost.
-            TellSaveFailure(path);
+            TellSaveFailure(path, errno != 0 ? errno : EIO);
             return 0;
         }
         m_host.EditedPictureSaved(path);
@@ -583,6 +584,25 @@ int CPictureEditor::Save()
     ClearEditHistory();
     RefreshActionButtons();
     return 1;
+}
+
+int CPictureEditor::SaveEditedPictureAs(DWORD type, const CString& target, const CString& editedPath)
+{
+    const CxImage* picture = GetEditImageEntity()->GetImage();
+    if (!picture)
+        return EIO;
+    // The metadata comes only from the picture's own file: a file put under its name is another picture's.
+    const CString metadataSource = IsEditedFileInPlace() ? editedPath : CString();
+    // Written whole beside the chosen name first: a file the name held, which the dialog asked the user to replace,
+    // goes to the trash only as the new one takes its place.
+    const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
+    errno = 0;
+    if (!SaveEditedPicture(*picture, type, temporary, metadataSource)) {
+        const int error = errno != 0 ? errno : EIO;
+        DeleteFile(temporary);
+        return error;
+    }
+    return PlaceFileReplacing(temporary, target);
 }
 
 BOOL CPictureEditor::SaveAsWithDialog()
@@ -600,12 +620,9 @@ BOOL CPictureEditor::SaveAsWithDialog()
     if (dialog.DoModal() != IDOK)
         return FALSE;
     const CWaitCursorScope wait;
-    // The metadata comes only from the picture's own file: a file put under its name is another picture's.
-    const CString metadataSource = IsEditedFileInPlace() ? proposed : CString();
-    const CxImage* picture = GetEditImageEntity()->GetImage();
-    errno = 0;
-    if (!picture || !SaveEditedPicture(*picture, static_cast<DWORD>(type), dialog.GetPathName(), metadataSource)) {
-        TellSaveFailure(dialog.GetPathName());
+    const CString target = dialog.GetPathName();
+    if (const int error = SaveEditedPictureAs(static_cast<DWORD>(type), target, proposed)) {
+        TellSaveFailure(target, error);
         return FALSE;
     }
     if (m_panel)

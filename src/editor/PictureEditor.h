@@ -226,6 +226,10 @@ private:
     void RefreshActionButtons();
     // Whether the file the edit began from is still the one under its name.
     bool IsEditedFileInPlace() const;
+    // Writes the edited entity under the chosen name in the type, with the metadata of the edited picture's file
+    // (editedPath) while that is in place; a file the name held goes to the trash. 0, or the error number with
+    // every file as it was.
+    int SaveEditedPictureAs(DWORD type, const CString& target, const CString& editedPath);
     // The canvas (PictureEditorCanvas.cpp).
     // The red-eye tool: the preview loses the red of the pupils inside the rectangle just drawn, moved or sized.
     void RemoveRedEyeInRect();

@@ -5,6 +5,7 @@
 #include "PercentEncoding.h"
 #include "ShellFileOperation.h"
 #include "TestSupport.h"
+#include "TrashedOriginal.h"
 #include "Unicode.h"
 
 #include <filesystem>
@@ -94,6 +95,76 @@ TEST(Trash, PicturesOfOneNameKeepAnEntryEachAndLeaveWhatWasThere)
     EXPECT_EQ(paths, restorable);
 }
 
+constexpr unsigned kUser = 4321;
+constexpr unsigned kOtherUser = 4322;
+
+// A file to be replaced enters the trash while it keeps its name: the trash keeps it once its name holds its
+// successor or nothing, restorable to where it was, and gives it up while the file is still where it was or put
+// back there. A file of another user in the user's folder, which the system will not let the user give a second
+// name, enters the trash as a copy.
+TEST(TrashedOriginal, StaysInTheTrashOnlyOnceItsNameIsReplacedOrRemoved)
+{
+    enum class Step { None, Replace, Remove, ReplaceThenPutBack };
+    const struct {
+        const char* what;
+        Step step;
+        const char* underName; // nullptr: nothing
+        bool kept;
+    } cases[] = {
+        {"left under its name", Step::None, "original", false},
+        {"replaced by its successor", Step::Replace, "successor", true},
+        {"its name removed", Step::Remove, nullptr, true},
+        {"put back over its successor", Step::ReplaceThenPutBack, "original", false},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned owner : {kUser, kOtherUser}) {
+            SCOPED_TRACE(std::string(c.what) + (owner == kUser ? ", the user's own file" : ", another user's file"));
+            CTempFolder dir;
+            ASSERT_EQ(0, ::chmod(WideToUtf8(dir.Path()).c_str(), 0755));
+            const CString pictures = dir.File(u"pictures");
+            const CString data = dir.File(u"data");
+            ASSERT_TRUE(CreateFolder(pictures) && CreateFolder(data));
+            ASSERT_EQ(0, ::chown(WideToUtf8(pictures).c_str(), kUser, kUser));
+            ASSERT_EQ(0, ::chown(WideToUtf8(data).c_str(), kUser, kUser));
+            const CString picture = PathJoin(pictures, u"photo.jpg");
+            const CString successor = PathJoin(pictures, u".photo.jpg.new");
+            WriteFileBytes(picture, "original");
+            WriteFileBytes(successor, "successor");
+            ASSERT_EQ(0, ::chown(WideToUtf8(picture).c_str(), owner, owner));
+            ASSERT_EQ(0, ::chown(WideToUtf8(successor).c_str(), kUser, kUser));
+
+            const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+            ::setenv("XDG_DATA_HOME", WideToUtf8(data).c_str(), 1);
+            const int result = mlt::test::RunAsUser(kUser, [&] {
+                CTrashedOriginal original(picture);
+                const bool done = original.Error() == 0
+                    && ((c.step != Step::Replace && c.step != Step::ReplaceThenPutBack)
+                        || original.ReplaceBy(successor) == 0)
+                    && (c.step != Step::Remove || original.RemoveName() == 0)
+                    && (c.step != Step::ReplaceThenPutBack || original.PutBack() == 0);
+                return done ? 0 : 1;
+            });
+            ASSERT_EQ(0, result);
+
+            if (c.underName != nullptr) {
+                EXPECT_EQ(c.underName, ReadFileBytes(picture));
+            } else {
+                EXPECT_FALSE(PathExists(picture));
+            }
+            const std::string trash = WideToUtf8(data) + "/Trash";
+            if (!c.kept) {
+                EXPECT_TRUE(NamesIn(trash + "/files").empty());
+                EXPECT_TRUE(NamesIn(trash + "/info").empty());
+                continue;
+            }
+            EXPECT_EQ("original", ReadFileBytes(Utf8ToCString(trash + "/files/photo.jpg")));
+            const std::string record = ReadFileBytes(Utf8ToCString(trash + "/info/photo.jpg.trashinfo"));
+            EXPECT_NE(std::string::npos, record.find("\nPath=" + PercentEncodePath(WideToUtf8(picture)) + '\n'))
+                << record;
+        }
+    }
+}
+
 // What stands at the top of the other file system before the user trashes a file there.
 enum class Planted {
     Nothing,
@@ -118,9 +189,6 @@ void PrintTo(const TopTrashCase& c, std::ostream* os)
 {
     *os << c.name;
 }
-
-constexpr unsigned kUser = 4321;
-constexpr unsigned kOtherUser = 4322;
 
 class TopTrash : public ::testing::TestWithParam<TopTrashCase> {};
 

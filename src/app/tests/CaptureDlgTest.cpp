@@ -8,6 +8,7 @@
 #include "ComboBox.h"
 #include "FileDialog.h"
 #include "FileSystem.h"
+#include "GuiTestSupport.h"
 #include "ImageTypes.h"
 #include "MessageBoxLog.h"
 #include "MessageMap.h"
@@ -86,7 +87,8 @@ public:
             && PumpUntil([&] { return !SamePixels(before, Picture()); });
     }
 
-    // Presses the snapshot button and answers the save dialog with the path, or cancels it.
+    // Presses the snapshot button and answers the save dialog with the path, or cancels it; a path that names a
+    // file is to be replaced, as the chooser asks.
     void Snapshot(const CString& path)
     {
         const CDialogActor answer(u"另存为", [path](CWnd& dialog) {
@@ -95,6 +97,8 @@ public:
                 return;
             }
             dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.GetString()));
+            if (PathExists(path))
+                mlt::gui::PostToUiThread([] { EXPECT_TRUE(mlt::test::AnswerReplaceQuestion(true)); });
             dialog.SendMessage(WM_COMMAND, IDOK);
         });
         Click(kSnapshotButtonId);
@@ -283,6 +287,26 @@ TEST_F(CaptureDlgTest, ASnapshotIsSavedAndHeldUntilTheNextPress)
         std::filesystem::remove(ToFsPath(path));
         EXPECT_TRUE(PicturesInFolder().empty()) << "no temporary file is left behind";
     }
+}
+
+// A snapshot saved as a name that holds a picture takes its place, and the picture goes to the trash, where the user
+// can take it back.
+TEST_F(CaptureDlgTest, ASnapshotSavedOverAPictureSendsItToTheTrash)
+{
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    const CString path = PathJoin(m_pictures, u"photo.jpg");
+    mlt::test::WriteFileBytes(path, "another picture");
+    CDrivenCaptureDlg dialog([&](CDrivenCaptureDlg& shown) {
+        ASSERT_TRUE(shown.PictureMoves());
+        shown.Snapshot(path);
+        EXPECT_FALSE(shown.IsPreviewing()) << "saved";
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(0U, mlt::test::ReadFileBytes(path).find("\xFF\xD8\xFF")) << "the snapshot is under the name";
+    EXPECT_EQ("another picture", mlt::test::ReadFileBytes(m_folder.File(u"data/Trash/files/photo.jpg")));
+    EXPECT_EQ(std::vector<CString>{u"photo.jpg"}, PicturesInFolder()) << "no temporary file is left behind";
 }
 
 // A path the snapshot cannot be written to (a folder that does not exist): the user is told which, nothing is

@@ -5,7 +5,10 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
+#include "FailureInjection.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
+#include "JpegHead.h"
 #include "PictureScanner.h"
 #include "TestSupport.h"
 #include "xImage.h"
@@ -17,8 +20,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -77,6 +82,26 @@ std::vector<PngChunk> PngChunksOf(const std::string& file)
     return chunks;
 }
 
+// Gives the file a mode no new file gets and, where this process may, the owner and group of others; whether it
+// could give those.
+bool MakeOthersOwn(const CString& path, mode_t mode)
+{
+    EXPECT_EQ(::chmod(WideToUtf8(path).c_str(), mode), 0);
+    return ::chown(WideToUtf8(path).c_str(), 4321, 4322) == 0;
+}
+
+// The file has the mode and, where MakeOthersOwn could give them, the owner and group it gave.
+void ExpectOthersOwn(const CString& path, mode_t mode, bool ownerGiven)
+{
+    struct stat file {};
+    ASSERT_EQ(::stat(WideToUtf8(path).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, mode);
+    if (ownerGiven) {
+        EXPECT_EQ(file.st_uid, 4321U);
+        EXPECT_EQ(file.st_gid, 4322U);
+    }
+}
+
 class PictureExportTest : public CatalogFixture {
 protected:
     void SetUp() override
@@ -121,6 +146,18 @@ protected:
     {
         ExportSettings settings;
         settings.path = m_target;
+        return settings;
+    }
+
+    // A conversion in place of the source folder's pictures: into the type of the row when convertFormat is 1.
+    ExportSettings InPlace(int convertFormat, int formatRow, int percent) const
+    {
+        ExportSettings settings;
+        settings.operation = kExportConvertInPlace;
+        settings.path = m_source;
+        settings.convertFormat = convertFormat;
+        settings.formatRow = formatRow;
+        settings.percent = percent;
         return settings;
     }
 
@@ -308,12 +345,7 @@ TEST_F(PictureExportTest, NoSourceIsEverReplaced)
     EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"s.jpg", "s.png", "s (2).jpg", "s (3).jpg"}));
 
     // Converted in place to PNG, s.jpg must not take the other source's name.
-    ExportSettings inPlace;
-    inPlace.operation = kExportConvertInPlace;
-    inPlace.convertFormat = 1;
-    inPlace.formatRow = 3;
-    inPlace.path = m_source;
-    EXPECT_EQ(Export(inPlace, {jpeg}).written, 1);
+    EXPECT_EQ(Export(InPlace(1, 3, 100), {jpeg}).written, 1);
     EXPECT_EQ(ReadFileBytes(png), pngBytes);
     EXPECT_FALSE(PathExists(jpeg)) << "converted in place, the source gives way to its conversion";
     EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/s.jpg")), jpegBytes) << "and goes to the trash";
@@ -357,6 +389,23 @@ TEST_F(PictureExportTest, SavingOnePictureAsANameCopiesOrConvertsAndTrashesWhatT
     EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"copy.jpeg", "copy.png", "copy.tif", "taken.jpg"}))
         << "no temporary file is left";
     EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"}));
+}
+
+// A file saved over takes the place of the one the name held with its mode, owner and group: a picture kept from
+// others stays so, whatever the source's mode or the program's umask.
+TEST_F(PictureExportTest, ASaveAsOverAFileKeepsWhoMayReadIt)
+{
+    const CString source = Picture(u"p.jpg", 100, 50);
+    ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0644), 0);
+    for (const char16_t* name : {u"private.jpg", u"private.png"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        const CString target = PathJoin(m_target, name);
+        WriteFileBytes(target, "a picture of one's own");
+        const bool ownerGiven = MakeOthersOwn(target, 0600);
+        ASSERT_EQ(
+            CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target), 0);
+        ExpectOthersOwn(target, 0600, ownerGiven);
+    }
 }
 
 TEST_F(PictureExportTest, ASaveAsThatFailsLeavesWhatTheNameHeld)
@@ -421,17 +470,9 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
         {pictureId});
     CCacheEditor().AddFace({9, pictureId, 0, 20, 10, 40, 30});
     const std::vector<std::string> rowsBefore = Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO");
-    // A mode no new file gets, and an owner and group of others where this process may give them.
-    ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0640), 0);
-    const bool ownerGiven = ::chown(WideToUtf8(source).c_str(), 4321, 4322) == 0;
+    const bool ownerGiven = MakeOthersOwn(source, 0640);
 
-    ExportSettings inPlace;
-    inPlace.operation = kExportConvertInPlace;
-    inPlace.path = m_source;
-    inPlace.convertFormat = c.convertFormat;
-    inPlace.formatRow = 3;
-    inPlace.percent = c.percent;
-    const ExportResult result = Export(inPlace, {source});
+    const ExportResult result = Export(InPlace(c.convertFormat, 3, c.percent), {source});
     ASSERT_EQ(result.written, 1);
 
     const CString written = PathJoin(m_source, Utf8ToCString(c.written));
@@ -442,13 +483,8 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
     EXPECT_EQ(width, 80 * c.percent / 100);
     EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/p.jpg")), original);
     EXPECT_TRUE(IsRegularFile(PathJoin(DataFolder(), u"Trash/info/p.jpg.trashinfo")));
-    struct stat conversion {};
-    ASSERT_EQ(::stat(WideToUtf8(written).c_str(), &conversion), 0);
-    EXPECT_EQ(conversion.st_mode & 07777, 0640U) << "the conversion keeps the original's mode";
-    if (ownerGiven) {
-        EXPECT_EQ(conversion.st_uid, 4321U);
-        EXPECT_EQ(conversion.st_gid, 4322U);
-    }
+    // The conversion keeps the original's mode, owner and group.
+    ExpectOthersOwn(written, 0640, ownerGiven);
 
     EXPECT_EQ(Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO"), rowsBefore) << "no row came or went";
     EXPECT_EQ(Catalog().GetPicturePath(pictureId), written);
@@ -513,12 +549,8 @@ TEST_F(PictureExportTest, AConversionInPlaceThatFailsLeavesTheOriginalAndItsRowA
             mount.emplace(DataFolder());
         }
 
-        ExportSettings inPlace;
-        inPlace.operation = kExportConvertInPlace;
-        inPlace.path = m_source;
-        inPlace.convertFormat = 1;
-        inPlace.formatRow = 1; // BMP: 360 kB for 400 × 300
-        const ExportResult result = Export(inPlace, {source});
+        // BMP: 360 kB for 400 × 300
+        const ExportResult result = Export(InPlace(1, 1, 100), {source});
         EXPECT_EQ(result.written, 0);
         ASSERT_EQ(result.failures.size(), 1U);
         EXPECT_EQ(result.failures[0].error, c.error);
@@ -532,6 +564,171 @@ TEST_F(PictureExportTest, AConversionInPlaceThatFailsLeavesTheOriginalAndItsRowA
         std::filesystem::remove_all(ToFsPath(m_source));
         std::filesystem::remove_all(ToFsPath(DataFolder()));
     }
+}
+
+// Whatever moment a crash or a power cut stops a replacement at, the replaced file is whole under its name, or its
+// whole successor is there and the file lies in the trash: never is it in the trash alone, nor anywhere.
+TEST_F(PictureExportTest, AReplacedFileIsUnderItsNameOrInTheTrashAtEveryMoment)
+{
+    enum class Replacement { SaveAsCopy, SaveAsConversion, ConversionInPlace };
+    const struct {
+        const char* what;
+        Replacement replacement;
+        const char16_t* replacedName;
+    } cases[] = {
+        {"a copy saved over a file", Replacement::SaveAsCopy, u"taken.jpg"},
+        {"a conversion saved over a file", Replacement::SaveAsConversion, u"taken.bmp"},
+        {"a picture converted in place at half its size", Replacement::ConversionInPlace, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString source = Picture(u"p.jpg", 80, 60);
+        const CString replaced = c.replacedName != nullptr ? PathJoin(m_target, c.replacedName) : source;
+        if (replaced != source)
+            WriteFileBytes(replaced, "another picture");
+        const std::string original = ReadFileBytes(replaced);
+        const auto replace = [&] {
+            if (c.replacement == Replacement::ConversionInPlace) {
+                Export(InPlace(0, 0, 50), {source});
+            } else {
+                CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(replaced)).ExportPictureAs(source, replaced);
+            }
+        };
+        struct Moment {
+            std::optional<std::string> underName;
+            bool inTrash = false;
+            bool operator==(const Moment&) const = default;
+        };
+        const auto now = [&] {
+            Moment moment;
+            if (std::string bytes; ReadWholeFile(replaced, bytes))
+                moment.underName = std::move(bytes);
+            for (const std::string& name : Trashed()) {
+                std::string bytes;
+                moment.inTrash = moment.inTrash
+                    || (ReadWholeFile(PathJoin(DataFolder(), u"Trash/files/" + Utf8ToCString(name)), bytes)
+                        && bytes == original);
+            }
+            return moment;
+        };
+        std::vector<Moment> moments;
+        const bool ran = mlt::test::StopBeforeEachSystemCall(replace, [&] {
+            if (Moment moment = now(); moments.empty() || !(moments.back() == moment))
+                moments.push_back(std::move(moment));
+        });
+        if (!ran)
+            GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+
+        const Moment end = now();
+        ASSERT_TRUE(end.underName.has_value() && end.underName != original) << "the file was replaced in the end";
+        EXPECT_TRUE(end.inTrash);
+        for (size_t i = 0; i < moments.size(); ++i) {
+            const Moment& moment = moments[i];
+            EXPECT_TRUE(moment.underName == original || (moment.underName == end.underName && moment.inTrash))
+                << "moment " << i << ": " << (moment.underName ? "another file" : "nothing") << " under its name, "
+                << (moment.inTrash ? "" : "not ") << "in the trash";
+        }
+        std::filesystem::remove_all(ToFsPath(DataFolder()));
+        std::filesystem::remove_all(ToFsPath(m_source));
+        std::filesystem::remove_all(ToFsPath(m_target));
+        ASSERT_TRUE(CreateFolder(m_target));
+    }
+}
+
+// The catalogue that cannot follow a conversion in place leaves it undone: the original back under its name and
+// out of the trash, the conversion gone, the rows as they were.
+TEST_F(PictureExportTest, AConversionInPlaceTheCatalogueCannotFollowIsUndone)
+{
+    const struct {
+        const char* what;
+        int convertFormat;
+        int percent;
+    } cases[] = {
+        {"under its own name at half its size", 0, 50},
+        {"to PNG under a name of its own", 1, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString source = Picture(u"p.jpg", 80, 60);
+        const std::string original = ReadFileBytes(source);
+        const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+        ASSERT_GT(pictureId, 0);
+        Catalog().Execute(u"update PICTURE_INFO set PIC_NWIDTH = 80, PIC_NHIGTH = 60 where PIC_ID = ?", {pictureId});
+        const std::vector<std::string> rowsBefore = Rows("select * from PICTURE_INFO");
+
+        ExportResult result;
+        {
+            CFailingCatalog failing;
+            failing.DenyReading("PICTURE_INFO", "PIC_NWIDTH");
+            result = CPictureExport(failing, g_pictureScanner, InPlace(c.convertFormat, 3, c.percent))
+                         .ExportPictures({source});
+        }
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, EIO);
+        EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"})) << "no conversion nor temporary file is left";
+        EXPECT_TRUE(ReadFileBytes(source) == original) << "the original is back under its name";
+        EXPECT_TRUE(Trashed().empty());
+        EXPECT_TRUE(FileNamesIn(PathJoin(DataFolder(), u"Trash/info")).empty());
+        EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
+        EXPECT_EQ(Catalog().GetPictureIdByPath(source), pictureId);
+        Catalog().Execute(u"delete from PICTURE_INFO");
+        EmptyCatalogCaches();
+        std::filesystem::remove_all(ToFsPath(m_source));
+        std::filesystem::remove_all(ToFsPath(DataFolder()));
+    }
+}
+
+// A JPEG cut short (a copy or a download that stopped) still decodes, its missing part grey: a conversion that gives
+// up the original refuses it, naming the cause, and leaves it as it was; one that keeps the original goes on.
+TEST_F(PictureExportTest, AJpegCutShortIsConvertedOnlyIntoACopy)
+{
+    const CString source = Picture(u"cut.jpg", 400, 300);
+    std::string bytes = ReadFileBytes(source);
+    // Its scans stop before the last quarter of the picture.
+    bytes.resize(bytes.size() * 3 / 4);
+    WriteFileBytes(source, bytes);
+    ASSERT_FALSE(JpegReachesItsEnd(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size())));
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    const std::vector<std::string> rowsBefore = Rows("select * from PICTURE_INFO");
+
+    ExportSettings moveReduced = ToTarget();
+    moveReduced.operation = kExportMove;
+    moveReduced.percent = 50;
+    ExportSettings copyReduced = ToTarget();
+    copyReduced.percent = 50;
+    const struct {
+        const char* what;
+        ExportSettings settings;
+        bool refused;
+    } cases[] = {
+        {"converted in place to PNG", InPlace(1, 3, 100), true},
+        {"converted in place at half its size", InPlace(0, 0, 50), true},
+        {"moved at half its size", moveReduced, true},
+        {"copied at half its size", copyReduced, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportResult result = Export(c.settings, {source});
+        EXPECT_TRUE(ReadFileBytes(source) == bytes) << "the picture stays as it was";
+        EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"cut.jpg"}));
+        EXPECT_TRUE(Trashed().empty());
+        EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
+        EXPECT_EQ(Catalog().GetPicturePath(pictureId), source);
+        if (!c.refused) {
+            EXPECT_EQ(result.written, 1);
+            EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"cut.jpg"}));
+            continue;
+        }
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, kPictureCutShort);
+        EXPECT_TRUE(NamesIn(m_target).empty());
+    }
+    // Saved under another name, it is a copy too.
+    const CString copy = PathJoin(m_target, u"copy.png");
+    EXPECT_EQ(CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(copy)).ExportPictureAs(source, copy), 0);
+    EXPECT_TRUE(ReadFileBytes(source) == bytes);
 }
 
 TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhenItFails)
@@ -577,8 +774,7 @@ TEST_F(PictureExportTest, AMoveAsItIsKeepsTheFileItselfUnderAFreeName)
         const std::string native = WideToUtf8(source);
         if (::setxattr(native.c_str(), "user.xdg.comment", comment.data(), comment.size(), 0) != 0)
             GTEST_SKIP() << "the file system keeps no extended attributes here";
-        ASSERT_EQ(::chmod(native.c_str(), 0640), 0);
-        const bool ownerGiven = ::chown(native.c_str(), 4321, 4322) == 0;
+        const bool ownerGiven = MakeOthersOwn(source, 0640);
         struct stat before {};
         ASSERT_EQ(::stat(native.c_str(), &before), 0);
         if (c.catalogued) {
@@ -599,13 +795,9 @@ TEST_F(PictureExportTest, AMoveAsItIsKeepsTheFileItselfUnderAFreeName)
         const ssize_t size = ::getxattr(WideToUtf8(moved).c_str(), "user.xdg.comment", kept.data(), kept.size());
         kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
         EXPECT_EQ(kept, comment);
+        ExpectOthersOwn(moved, 0640, ownerGiven);
         struct stat after {};
         ASSERT_EQ(::stat(WideToUtf8(moved).c_str(), &after), 0);
-        EXPECT_EQ(after.st_mode & 07777, 0640U);
-        if (ownerGiven) {
-            EXPECT_EQ(after.st_uid, 4321U);
-            EXPECT_EQ(after.st_gid, 4322U);
-        }
         EXPECT_EQ(after.st_ino, before.st_ino) << "on one file system the file itself moves, nothing is copied";
         if (c.nameTaken) {
             EXPECT_EQ(ReadFileBytes(PathJoin(m_target, u"m.jpg")), "another picture");

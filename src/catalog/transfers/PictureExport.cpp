@@ -1,17 +1,20 @@
 #include "PictureExport.h"
 
 #include "CatalogWindows.h"
+#include "Codecs.h"
 #include "FileBytes.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
 #include "FolderMove.h"
 #include "GifPalette.h"
 #include "ImageTypes.h"
 #include "JpegCodec.h"
+#include "JpegHead.h"
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
-#include "ShellFileOperation.h"
+#include "TrashedOriginal.h"
 #include "Unicode.h"
 #include "xImage.h"
 
@@ -153,6 +156,11 @@ CString CPictureExport::TargetFolder(const CString& source) const
     return m_settings.operation == kExportConvertInPlace ? PathFolder(source) : m_settings.path;
 }
 
+bool CPictureExport::GivesUpSource() const
+{
+    return m_settings.operation == kExportConvertInPlace || m_settings.operation == kExportMove;
+}
+
 bool CPictureExport::WritesUnchanged(const CString& source) const
 {
     const bool sameType = !m_settings.convertFormat
@@ -217,28 +225,33 @@ int CPictureExport::ReplaceByConversion(
         DeleteFile(temporary);
         return error;
     }
-    // The original goes to the trash, where the user can take it back, and only once its conversion is whole
-    // beside it; one that keeps its name must make way first.
-    if (PathJoin(folder, name) == source) {
-        if (const int error = SendToTrash(source)) {
-            DeleteFile(temporary);
-            return error;
-        }
-        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
-            return error;
-    } else {
-        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
-            return error;
-        if (const int error = SendToTrash(source)) {
+    // The original goes to the trash, where the user can take it back, only as its conversion takes its place.
+    CTrashedOriginal original(source);
+    int error = original.Error();
+    if (error == 0 && PathJoin(folder, name) == source) {
+        error = original.ReplaceBy(temporary);
+        written = source;
+    } else if (error == 0) {
+        // A name taken beside it puts the conversion under another one.
+        error = PlaceFileUnderFreeName(temporary, name, folder, written);
+        if (error == 0 && (error = original.RemoveName()) != 0)
             DeleteFile(written);
-            return error;
-        }
     }
-    // A name taken beside it put the conversion under another one.
+    if (error != 0) {
+        DeleteFile(temporary);
+        return error;
+    }
     if (m_inPlaceSuspension != nullptr)
         m_inPlaceSuspension->Add(written);
-    // The picture keeps its id, albums, tags and faces under its new file.
-    return catalog.RecordConvertedPicture(source, written) < 0 ? EIO : 0;
+    // The picture keeps its id, albums, tags and faces under its new file; a catalogue that cannot say so gets the
+    // original back, as it was.
+    if (catalog.RecordConvertedPicture(source, written) < 0) {
+        if (written != source)
+            DeleteFile(written);
+        original.PutBack();
+        return EIO;
+    }
+    return 0;
 }
 
 int CPictureExport::TransferUnchanged(const CString& source, CString& written)
@@ -271,6 +284,9 @@ int CPictureExport::Reencode(
     size_t fileSize = 0;
     if (!ReadFileBytes(WideToUtf8(source).c_str(), fileBytes, kMaxPictureFileBytes, fileSize))
         return errno != 0 ? errno : EIO;
+    // A JPEG cut short decodes with its missing part grey: that may go into a copy, never take the original's place.
+    if (GivesUpSource() && IsJpeg(fileBytes) && !JpegReachesItsEnd(fileBytes))
+        return kPictureCutShort;
 
     const auto wantedSizeOf = [this](int width, int height) {
         if (m_settings.sizeMode == 0)

@@ -2,14 +2,15 @@
 // CPictureExport: writes pictures into a folder through the image library, the way the export frame asks (another
 // file type, a percentage or a set width and height), as a copy, a move or a conversion in place. Every output is
 // written under a hidden temporary name and renamed into place whole; a picture never replaces another picture. A
-// conversion in place sends its source to the desktop's trash, only once the conversion is written whole, and the
-// catalogued picture keeps its id, albums, tags and faces under the new file. A JPEG written from a JPEG keeps the
+// conversion in place sends its source to the desktop's trash as the conversion, written whole, takes its place, and
+// the catalogued picture keeps its id, albums, tags and faces under the new file. A JPEG written from a JPEG keeps the
 // source's metadata (Exif among it), a PNG written from a JPEG its Exif. A picture that would come out as it is (same
 // type, 100 per cent) is copied or moved as a file by the program's file transfer instead, so it loses nothing and a
 // move keeps its catalogue rows.
 //
 // Each picture that fails (missing, unreadable, a full disk, no permission) is noted and the others go on; the
-// progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture.
+// progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture. A JPEG cut short, whose
+// missing part would come out grey, is written only where its source stays (kPictureCutShort otherwise).
 
 #include "CString.h"
 
@@ -49,7 +50,8 @@ ExportSettings SaveAsSettings(const CString& target);
 
 struct ExportFailure {
     CString source;
-    // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written).
+    // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written,
+    // kPictureCutShort for a JPEG cut short that a conversion would give up).
     int error = 0;
 };
 
@@ -89,12 +91,15 @@ private:
     // Writes the picture as asked into a hidden temporary file beside the target; 0 and that file's path, or the
     // error number.
     int Reencode(const CString& source, const CString& target, CString& temporary, std::vector<BYTE>& fileBytes) const;
-    // Puts the converted temporary file in the source's place and sends the source to the trash; the catalogue
-    // follows. 0 and the converted file's path, or the error number with the source where it was.
+    // Puts the converted temporary file in the source's place, the source going to the trash as it is replaced
+    // (CTrashedOriginal); the catalogue follows. 0 and the converted file's path, or the error number with the
+    // source where it was and the catalogue as it was.
     int ReplaceByConversion(
         CPictureCatalog& catalog, const CString& source, const CString& temporary, CString& written) const;
     int TransferUnchanged(const CString& source, CString& written);
     CString TargetFolder(const CString& source) const;
+    // Whether the source goes once it is written: a move, a conversion in place.
+    bool GivesUpSource() const;
 
     CPictureCatalog& m_catalog;
     CPictureScanner& m_scanner;

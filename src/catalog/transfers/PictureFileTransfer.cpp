@@ -8,6 +8,7 @@
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ShellFileOperation.h"
+#include "TrashedOriginal.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -102,15 +103,23 @@ int CopyFileAs(const CString& source, const CString& target)
 
 int PlaceFileReplacing(const CString& temporary, const CString& target)
 {
+    int error = 0;
     // A folder under the name is no file to replace: it would go to the trash with every picture in it.
-    int error = IsFolder(target) ? EISDIR : PathExists(target) ? SendToTrash(target) : 0;
-    if (error == 0) {
+    if (IsFolder(target)) {
+        error = EISDIR;
+    } else if (PathExists(target)) {
+        // Whoever could read or write the file the name held can the new one, and nobody else.
+        error = TakeModeAndOwnerOf(temporary, target);
+        if (error == 0) {
+            CTrashedOriginal replaced(target);
+            error = replaced.Error() != 0 ? replaced.Error() : replaced.ReplaceBy(temporary);
+        }
+    } else {
         errno = 0;
-        if (MoveFile(temporary, target))
-            return 0;
-        error = errno != 0 ? errno : EIO;
+        error = MoveFile(temporary, target) ? 0 : errno != 0 ? errno : EIO;
     }
-    DeleteFile(temporary);
+    if (error != 0)
+        DeleteFile(temporary);
     return error;
 }
 

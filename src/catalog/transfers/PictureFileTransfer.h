@@ -68,9 +68,10 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
 // or the error number.
 int CopyFileAs(const CString& source, const CString& target);
 
-// Puts a finished temporary file under the name, whose file (when there is one) goes to the desktop's trash first,
-// where the user can take it back; a name that a folder holds is refused (EISDIR). 0, or the error number; a file
-// that cannot be placed is removed.
+// Puts a finished temporary file, beside the target, under the target's name; a file the name held lends it its
+// mode, owner and group and goes to the desktop's trash, where the user can take it back, as it is replaced
+// (CTrashedOriginal). A name that a folder holds is refused (EISDIR). 0, or the error number with the target as
+// it was; a file that cannot be placed is removed.
 int PlaceFileReplacing(const CString& temporary, const CString& target);
 
 // Moves a file or folder into the folder under the name, or the first free "name (n).ext" when it is taken, as

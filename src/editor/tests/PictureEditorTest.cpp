@@ -162,10 +162,11 @@ std::string WithExif(const std::string& jpeg)
 }
 
 // Answers the next picture file dialog, once it shows, with the path, or cancels it for an empty path; the
-// dialog's title is checked against the expected one.
-void AnswerPictureDialog(const CString& path, const CString& title)
+// dialog's title is checked against the expected one. Saving over a file, the chooser's question whether to replace
+// it is answered yes.
+void AnswerPictureDialog(const CString& path, const CString& title, bool replacing = false)
 {
-    mlt::gui::PostToUiThread([path, title] {
+    mlt::gui::PostToUiThread([path, title, replacing] {
         ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
         CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
         CString shownTitle;
@@ -176,6 +177,8 @@ void AnswerPictureDialog(const CString& path, const CString& title)
             return;
         }
         dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.GetString()));
+        if (replacing)
+            mlt::gui::PostToUiThread([] { EXPECT_TRUE(mlt::test::AnswerReplaceQuestion(true)); });
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
 }
@@ -415,6 +418,59 @@ TEST_F(PictureEditorTest, SaveOfAPictureUnderALinkWritesTheFileTheLinkNames)
     CxImage reread;
     ASSERT_TRUE(reread.Load(WideToUtf8(picture).c_str(), kImageTypeJpg));
     EXPECT_NEAR(kGrey + 40, reread.GetPixelColor(30, 30, false).rgbRed, 3);
+}
+
+// Saved as a name that holds a file (which the dialog asked the user to replace), the edit takes its place and the
+// file goes to the trash, where the user can take it back: another picture, the edited picture's own file, or a link,
+// which goes itself while the picture it names stays as it was.
+TEST_F(PictureEditorTest, SaveAsOverAFileSendsWhatTheNameHeldToTheTrash)
+{
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    const CString trash = m_folder.File(u"data/Trash/files");
+    const CString other = m_folder.File(u"other.jpg");
+    const CString link = m_folder.File(u"link.jpg");
+    ASSERT_TRUE(KnownPicture(32, 24).Save(WideToUtf8(other).c_str(), kImageTypeJpg));
+    const std::string otherBytes = Bytes(other);
+    const std::string ownBytes = Bytes(m_window->path);
+    const struct {
+        const char* what;
+        CString chosen;
+        const char16_t* trashedName;
+        bool trashedLink;
+        std::string trashedBytes;
+    } cases[] = {
+        {"another picture", other, u"other.jpg", false, otherBytes},
+        {"its own file", m_window->path, u"picture.jpg", false, ownBytes},
+        {"a link to another picture", link, u"link.jpg", true, otherBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        BrightenBy(40);
+        if (c.trashedLink) {
+            ASSERT_TRUE(WriteWholeFileAtomically(other, otherBytes));
+            ASSERT_EQ(0, ::symlink(WideToUtf8(other).c_str(), WideToUtf8(link).c_str()));
+        }
+        AnswerPictureDialog(c.chosen, u"另存为", true);
+        EXPECT_TRUE(Editor().SaveAsWithDialog());
+
+        CxImage saved;
+        ASSERT_TRUE(saved.Load(WideToUtf8(c.chosen).c_str(), kImageTypeJpg));
+        EXPECT_NEAR(kGrey + 40, saved.GetPixelColor(30, 30, false).rgbRed, 3);
+        const CString trashed = PathJoin(trash, c.trashedName);
+        struct stat entry {};
+        ASSERT_EQ(0, ::lstat(WideToUtf8(trashed).c_str(), &entry)) << "what the name held is in the trash";
+        EXPECT_EQ(c.trashedLink, S_ISLNK(entry.st_mode));
+        EXPECT_TRUE(Bytes(trashed) == c.trashedBytes);
+        if (c.trashedLink) {
+            EXPECT_TRUE(Bytes(other) == otherBytes) << "the picture the link named stays as it was";
+            EXPECT_FALSE(S_ISLNK(::lstat(WideToUtf8(link).c_str(), &entry) == 0 ? entry.st_mode : 0));
+        }
+        Editor().UndoAllEffects();
+        std::filesystem::remove_all(ToFsPath(m_folder.File(u"data")));
+        ASSERT_TRUE(WriteWholeFileAtomically(m_window->path, ownBytes));
+    }
 }
 
 TEST_F(PictureEditorTest, FailedSaveLeavesTheOriginalWholeAndTheEditOpen)

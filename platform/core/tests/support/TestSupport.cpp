@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -288,6 +289,48 @@ bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>&
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop)
+{
+    constexpr int kNotTraced = 254;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(kNotTraced);
+        ::raise(SIGSTOP);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)
+        || ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    // Each system call stops the child twice, on its way in and on its way out: the first is the moment before it.
+    bool enteringCall = true;
+    int pendingSignal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, pendingSignal) != 0 || ::waitpid(child, &status, 0) != child)
+            break;
+        if (!WIFSTOPPED(status))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pendingSignal = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            if (enteringCall)
+                atStop();
+            enteringCall = !enteringCall;
+        } else {
+            pendingSignal = WSTOPSIG(status);
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
 }
 
 int RunAsUser(unsigned userId, const std::function<int()>& body)

@@ -137,6 +137,12 @@ private:
 // false when it ended (or could not start) before making anything there.
 bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>& body);
 
+// Runs the body in a child process held before each of its system calls, the points where a kill or a power cut
+// could stop it, and calls atStop at each while the child waits: what atStop finds on the disk there is what a
+// crash at that moment would leave. The body runs on one thread (threads it starts are not held). True when the
+// child ran to its end so; false when it could not be traced or did not end normally.
+bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop);
+
 // Runs the body in a child process under another user and group id (as setpriv --reuid --regid --clear-groups
 // would), without the superuser's capabilities; the body's result, or -1 when the child could not become that
 // user or did not end normally.

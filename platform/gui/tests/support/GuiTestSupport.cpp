@@ -8,12 +8,15 @@
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -393,6 +396,18 @@ CDialogAnswer::CDialogAnswer(std::vector<Message> messages, int delayMillisecond
 CDialogAnswer::~CDialogAnswer()
 {
     m_thread.join();
+}
+
+bool AnswerReplaceQuestion(bool replace)
+{
+    const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    if (!PumpUntil([&question] { return question() != nullptr; }))
+        return false;
+    QAbstractButton* answer = question()->button(replace ? QMessageBox::Yes : QMessageBox::No);
+    if (answer == nullptr)
+        return false;
+    answer->click();
+    return true;
 }
 
 HWND ShownDialog()

@@ -144,6 +144,11 @@ HWND ShownDialog();
 // Every dialog shown now, in the order they were made.
 std::vector<HWND> ShownDialogs();
 
+// Waits, running the waiting messages, for the question the file chooser asks itself before it takes the name of a
+// file that is there (replace it?) and answers it; false when none came. Posted to the user-interface thread before
+// the chooser's OK, it runs inside the question's own loop.
+bool AnswerReplaceQuestion(bool replace);
+
 // The events (records with a notification code) of the given codes, in their order.
 template <typename Event>
 std::vector<Event> OnlyCodes(const std::vector<Event>& events, const std::set<UINT>& codes)
