@@ -9,7 +9,6 @@
 #include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "JpegHead.h"
-#include "PictureScanner.h"
 #include "TestSupport.h"
 #include "xImage.h"
 
@@ -139,7 +138,7 @@ protected:
 
     ExportResult Export(const ExportSettings& settings, const std::vector<CString>& sources, int quality = 0)
     {
-        return CPictureExport(Catalog(), g_pictureScanner, settings, quality).ExportPictures(sources);
+        return CPictureExport(Catalog(), settings, quality).ExportPictures(sources);
     }
 
     ExportSettings ToTarget() const
@@ -374,7 +373,7 @@ TEST_F(PictureExportTest, SavingOnePictureAsANameCopiesOrConvertsAndTrashesWhatT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(
-            CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(c.target)).ExportPictureAs(source, c.target), 0);
+            CPictureExport(Catalog(), SaveAsSettings(c.target)).ExportPictureAs(source, c.target), 0);
         CxImage picture;
         ASSERT_TRUE(picture.Load(WideToUtf8(c.target).c_str(), c.type));
         EXPECT_EQ(picture.GetType(), c.type);
@@ -403,7 +402,7 @@ TEST_F(PictureExportTest, ASaveAsOverAFileKeepsWhoMayReadIt)
         WriteFileBytes(target, "a picture of one's own");
         const bool ownerGiven = MakeOthersOwn(target, 0600);
         ASSERT_EQ(
-            CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target), 0);
+            CPictureExport(Catalog(), SaveAsSettings(target)).ExportPictureAs(source, target), 0);
         ExpectOthersOwn(target, 0600, ownerGiven);
     }
 }
@@ -417,7 +416,7 @@ TEST_F(PictureExportTest, ASaveAsThatFailsLeavesWhatTheNameHeld)
     WriteFileBytes(taken, "another picture");
     // A BMP of 400 × 300 takes 360 kB: no room for it.
     EXPECT_EQ(
-        CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(taken)).ExportPictureAs(source, taken), ENOSPC);
+        CPictureExport(Catalog(), SaveAsSettings(taken)).ExportPictureAs(source, taken), ENOSPC);
     EXPECT_EQ(ReadFileBytes(taken), "another picture");
     EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"taken.bmp"})) << "no temporary file is left";
     EXPECT_TRUE(Trashed().empty());
@@ -431,7 +430,7 @@ TEST_F(PictureExportTest, ASaveAsOntoAFolderLeavesTheFolderWithItsPictures)
     for (const char16_t* name : {u"album.jpg", u"album.png"}) {
         const CString folder = PathJoin(m_target, name);
         WriteFileBytes(PathJoin(folder, u"inside.jpg"), "a picture in the folder");
-        EXPECT_EQ(CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(folder)).ExportPictureAs(source, folder),
+        EXPECT_EQ(CPictureExport(Catalog(), SaveAsSettings(folder)).ExportPictureAs(source, folder),
             EISDIR);
         EXPECT_EQ(ReadFileBytes(PathJoin(folder, u"inside.jpg")), "a picture in the folder");
         EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"inside.jpg"})) << "no temporary file is left";
@@ -591,7 +590,7 @@ TEST_F(PictureExportTest, AReplacedFileIsUnderItsNameOrInTheTrashAtEveryMoment)
             if (c.replacement == Replacement::ConversionInPlace) {
                 Export(InPlace(0, 0, 50), {source});
             } else {
-                CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(replaced)).ExportPictureAs(source, replaced);
+                CPictureExport(Catalog(), SaveAsSettings(replaced)).ExportPictureAs(source, replaced);
             }
         };
         struct Moment {
@@ -612,12 +611,13 @@ TEST_F(PictureExportTest, AReplacedFileIsUnderItsNameOrInTheTrashAtEveryMoment)
             return moment;
         };
         std::vector<Moment> moments;
-        const bool ran = mlt::test::StopBeforeEachSystemCall(replace, [&] {
+        const mlt::test::TracedRun run = mlt::test::StopBeforeEachSystemCall(replace, [&] {
             if (Moment moment = now(); moments.empty() || !(moments.back() == moment))
                 moments.push_back(std::move(moment));
         });
-        if (!ran)
+        if (run == mlt::test::TracedRun::Untraceable)
             GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+        ASSERT_EQ(mlt::test::TracedRun::Ended, run) << "the replacement ended in its child";
 
         const Moment end = now();
         ASSERT_TRUE(end.underName.has_value() && end.underName != original) << "the file was replaced in the end";
@@ -660,7 +660,7 @@ TEST_F(PictureExportTest, AConversionInPlaceTheCatalogueCannotFollowIsUndone)
         {
             CFailingCatalog failing;
             failing.DenyReading("PICTURE_INFO", "PIC_NWIDTH");
-            result = CPictureExport(failing, g_pictureScanner, InPlace(c.convertFormat, 3, c.percent))
+            result = CPictureExport(failing, InPlace(c.convertFormat, 3, c.percent))
                          .ExportPictures({source});
         }
         EXPECT_EQ(result.written, 0);
@@ -727,7 +727,7 @@ TEST_F(PictureExportTest, AJpegCutShortIsConvertedOnlyIntoACopy)
     }
     // Saved under another name, it is a copy too.
     const CString copy = PathJoin(m_target, u"copy.png");
-    EXPECT_EQ(CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(copy)).ExportPictureAs(source, copy), 0);
+    EXPECT_EQ(CPictureExport(Catalog(), SaveAsSettings(copy)).ExportPictureAs(source, copy), 0);
     EXPECT_TRUE(ReadFileBytes(source) == bytes);
 }
 

@@ -133,10 +133,8 @@ ExportSettings SaveAsSettings(const CString& target)
     return settings;
 }
 
-CPictureExport::CPictureExport(
-    CPictureCatalog& catalog, CPictureScanner& scanner, ExportSettings settings, int jpegQuality)
+CPictureExport::CPictureExport(CPictureCatalog& catalog, ExportSettings settings, int jpegQuality)
     : m_catalog(catalog),
-      m_scanner(scanner),
       m_settings(std::move(settings)),
       m_jpegQuality(jpegQuality > 0 ? std::min(jpegQuality, 100) : kJpegQuality)
 {}

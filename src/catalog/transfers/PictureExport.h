@@ -17,7 +17,6 @@
 #include <vector>
 
 class CPictureCatalog;
-class CPictureScanner;
 
 enum ExportOperation : int { kExportCopy = 1, kExportMove = 2, kExportConvertInPlace = 3 };
 
@@ -66,7 +65,7 @@ class CFolderMonitorSuspension;
 class CPictureExport {
 public:
     // jpegQuality: the quality of JPEG output, the image library's own by default.
-    CPictureExport(CPictureCatalog& catalog, CPictureScanner& scanner, ExportSettings settings, int jpegQuality = 0);
+    CPictureExport(CPictureCatalog& catalog, ExportSettings settings, int jpegQuality = 0);
 
     // Exports the pictures, on several threads when no catalogue work is needed (the catalogue connection is the
     // caller's thread's). Failures are listed in the sources' order.
@@ -102,7 +101,6 @@ private:
     bool GivesUpSource() const;
 
     CPictureCatalog& m_catalog;
-    CPictureScanner& m_scanner;
     const ExportSettings m_settings;
     const int m_jpegQuality;
     // While a conversion in place runs: the folder monitor's hold on the files it touches, which each conversion

@@ -291,15 +291,15 @@ bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>&
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop)
+TracedRun StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop)
 {
-    constexpr int kNotTraced = 254;
     const pid_t child = ::fork();
     if (child < 0)
-        return false;
+        return TracedRun::Failed;
     if (child == 0) {
+        // Untraced, the child ends before its body, without stopping.
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            ::_exit(kNotTraced);
+            ::_exit(1);
         ::raise(SIGSTOP);
         body();
         ::_exit(0);
@@ -309,7 +309,7 @@ bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::func
         || ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        return false;
+        return TracedRun::Untraceable;
     }
     // Each system call stops the child twice, on its way in and on its way out: the first is the moment before it.
     bool enteringCall = true;
@@ -318,7 +318,7 @@ bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::func
         if (::ptrace(PTRACE_SYSCALL, child, nullptr, pendingSignal) != 0 || ::waitpid(child, &status, 0) != child)
             break;
         if (!WIFSTOPPED(status))
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TracedRun::Ended : TracedRun::Failed;
         pendingSignal = 0;
         if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
             if (enteringCall)
@@ -330,7 +330,7 @@ bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::func
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    return false;
+    return TracedRun::Failed;
 }
 
 int RunAsUser(unsigned userId, const std::function<int()>& body)

@@ -139,9 +139,11 @@ bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>&
 
 // Runs the body in a child process held before each of its system calls, the points where a kill or a power cut
 // could stop it, and calls atStop at each while the child waits: what atStop finds on the disk there is what a
-// crash at that moment would leave. The body runs on one thread (threads it starts are not held). True when the
-// child ran to its end so; false when it could not be traced or did not end normally.
-bool StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop);
+// crash at that moment would leave. The body runs on one thread (threads it starts are not held).
+enum class TracedRun { Untraceable, Ended, Failed };
+// Untraceable when this machine lets no test follow its child's system calls (nothing ran); Failed when the child
+// did not run to its end with 0.
+TracedRun StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop);
 
 // Runs the body in a child process under another user and group id (as setpriv --reuid --regid --clear-groups
 // would), without the superuser's capabilities; the body's result, or -1 when the child could not become that

@@ -140,7 +140,7 @@ void CExportCommands::StartExport(const ExportSettings& settings, const std::vec
     ExportResult result;
     RunFileTransferJob(
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
-            result = CPictureExport(catalog, g_pictureScanner, request).ExportPictures(sources);
+            result = CPictureExport(catalog, request).ExportPictures(sources);
             return FileTransferResult{};
         });
     // The pictures are named as the user chose them; the folder they were to be written into, as the user chose
@@ -171,7 +171,7 @@ void CExportCommands::SaveSelectedPictureAs()
     const CString target = dialog.GetPathName();
     int error = 0;
     RunFileTransferJob(LoadStringResource(kExportingTitle), 1, [&](CPictureCatalog& catalog) {
-        error = CPictureExport(catalog, g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target);
+        error = CPictureExport(catalog, SaveAsSettings(target)).ExportPictureAs(source, target);
         return FileTransferResult{};
     });
     if (error != 0)
