@@ -645,7 +645,7 @@ bool CFile::Open(const CString& path, unsigned flags)
         if (!(flags & modeNoTruncate))
             mode |= O_TRUNC;
     }
-    m_fd = ::open(WideToUtf8(path).c_str(), mode | O_CLOEXEC, 0644);
+    m_fd = OpenRegularFile(WideToUtf8(path).c_str(), mode, 0644).Release();
     return m_fd >= 0;
 }
 

@@ -158,10 +158,20 @@ TEST(File, ANamedPipeOrADeviceWhereAFileIsLookedForIsRefusedAtOnce)
             [&](const CString& path) {
                 return CopyFileOver(path, kept) != 0 && mlt::test::ReadFileBytes(kept) == "kept";
             }},
+        {"read whole",
+            [](const CString& path) {
+                std::string bytes;
+                return !ReadWholeFile(path, bytes);
+            }},
         {"read when small",
             [](const CString& path) {
                 std::string bytes;
                 return !ReadSmallFile(path, 1024, bytes);
+            }},
+        {"opened to read", [](const CString& path) { return !CFile().Open(path, CFile::modeRead); }},
+        {"opened to write",
+            [](const CString& path) {
+                return !CFile().Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate);
             }},
     };
     for (const CString& path : {pipe, device}) {
