@@ -153,12 +153,11 @@ bool ReadFully(int descriptor, char* into, size_t size)
 
 bool HaveSameBytes(const std::string& first, const std::string& second)
 {
-    const CFileDescriptor one(::open(first.c_str(), O_RDONLY | O_CLOEXEC));
-    const CFileDescriptor other(::open(second.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat oneStat {};
     struct stat otherStat {};
-    if (!one.IsOpen() || !other.IsOpen() || ::fstat(one.Get(), &oneStat) != 0 || ::fstat(other.Get(), &otherStat) != 0
-        || !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
+    const CFileDescriptor one = OpenRegularFile(first.c_str(), O_RDONLY, 0, &oneStat);
+    const CFileDescriptor other = OpenRegularFile(second.c_str(), O_RDONLY, 0, &otherStat);
+    if (!one.IsOpen() || !other.IsOpen() || oneStat.st_size != otherStat.st_size)
         return false;
     constexpr size_t kChunk = 64 * 1024;
     std::vector<char> oneBytes(kChunk);
@@ -193,12 +192,10 @@ int FinishCopy(int descriptor, const std::string& from, const struct stat& origi
 
 int CopyRegularFile(const std::string& from, const std::string& to, CopyFor purpose)
 {
-    const CFileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat original {};
-    if (!source.IsOpen() || ::fstat(source.Get(), &original) != 0)
+    const CFileDescriptor source = OpenRegularFile(from.c_str(), O_RDONLY, 0, &original);
+    if (!source.IsOpen())
         return errno;
-    if (!S_ISREG(original.st_mode))
-        return EINVAL;
     CFileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target.IsOpen())
         return errno;

@@ -355,15 +355,10 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
 
 bool ReadSmallFile(const CString& path, std::size_t maxBytes, std::string& bytes)
 {
-    // Opened without waiting, so that a pipe in the file's place cannot hold the reader until a writer comes.
-    const CFileDescriptor file(::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0)
+    const CFileDescriptor file = OpenRegularFile(WideToUtf8(path).c_str(), O_RDONLY, 0, &status);
+    if (!file.IsOpen())
         return false;
-    if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
-        return false;
-    }
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
         errno = EFBIG;
         return false;
@@ -650,7 +645,7 @@ bool CFile::Open(const CString& path, unsigned flags)
         if (!(flags & modeNoTruncate))
             mode |= O_TRUNC;
     }
-    m_fd = ::open(WideToUtf8(path).c_str(), mode | O_CLOEXEC, 0644);
+    m_fd = OpenRegularFile(WideToUtf8(path).c_str(), mode, 0644).Release();
     return m_fd >= 0;
 }
 

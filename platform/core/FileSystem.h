@@ -159,7 +159,7 @@ CString GetUserCacheFolder();
 // The user's home folder.
 CString GetHomeFolder();
 
-// Reads a whole file; false when it cannot be read.
+// Reads a whole regular file; false when it cannot be read or is none (OpenRegularFile).
 bool ReadWholeFile(const CString& path, std::string& bytes);
 // Reads a whole regular file of at most maxBytes: for the program's own small files, which another program or a
 // fault may have replaced. False, with errno, for a larger file (EFBIG) and for anything but a regular file (a
@@ -239,7 +239,8 @@ private:
     size_t m_next = 0;
 };
 
-// An open file, closed when the object goes.
+// An open regular file, closed when the object goes. A named pipe, a device or a socket does not open
+// (OpenRegularFile).
 class CFile {
 public:
     enum OpenFlags : unsigned {

@@ -16,33 +16,10 @@
 
 CPictureFileHandle::CPictureFileHandle(const char* path)
 {
-    if (path == nullptr)
-        return;
-    // A named pipe or a device would block the open itself until a writer comes, so the file is opened without
-    // waiting and checked before anything is read.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    // Reads of a regular file never wait for a writer; the flag goes only so that the reads behave as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m_fd = fd;
-    m_size = static_cast<std::uint64_t>(status.st_size);
-}
-
-CPictureFileHandle::~CPictureFileHandle()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int CPictureFileHandle::Release()
-{
-    return std::exchange(m_fd, -1);
+    if (path != nullptr)
+        m_file = OpenRegularFile(path, O_RDONLY, 0, &status);
+    m_size = m_file.IsOpen() ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole picture files in and out of memory.
 
+#include "FileDescriptor.h"
 #include "WinTypes.h"
 
 #include <cstddef>
@@ -17,19 +18,16 @@ constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 class CPictureFileHandle {
 public:
     explicit CPictureFileHandle(const char* path);
-    CPictureFileHandle(const CPictureFileHandle&) = delete;
-    CPictureFileHandle& operator=(const CPictureFileHandle&) = delete;
-    ~CPictureFileHandle();
 
-    bool IsOpen() const { return m_fd >= 0; }
-    int Handle() const { return m_fd; }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    int Handle() const { return m_file.Get(); }
     // The file's size when it was opened.
     std::uint64_t Size() const { return m_size; }
     // Hands the descriptor over (to a stream that closes it); -1 when none is open.
-    int Release();
+    int Release() { return m_file.Release(); }
 
 private:
-    int m_fd = -1;
+    CFileDescriptor m_file;
     std::uint64_t m_size = 0;
 };
 

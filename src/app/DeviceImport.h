@@ -23,8 +23,8 @@ public:
 // Told how many pictures a walk has found so far, after each one it finds.
 using PicturesFoundSoFar = std::function<void(std::size_t found)>;
 
-// The picture files below the folder, at every depth, hidden entries and folders reached through a link left out;
-// once stop is raised, what was found so far.
+// The picture files below the folder, at every depth, hidden entries, folders reached through a link and whatever
+// is not a file of bytes (a named pipe, a device) left out; once stop is raised, what was found so far.
 std::vector<CString> PicturesBelow(
     const CString& folder, const std::atomic<bool>& stop, const PicturesFoundSoFar& foundSoFar = {});
 

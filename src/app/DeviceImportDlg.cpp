@@ -69,7 +69,7 @@ void CollectPicturesBelow(const CString& folder, const std::atomic<bool>& stop, 
         if (find.IsDirectory()) {
             if (!IsLinkedFolder(path))
                 CollectPicturesBelow(path, stop, foundSoFar, pictures);
-        } else if (IsPictureFileName(find.GetFileName())) {
+        } else if (find.IsRegularFile() && IsPictureFileName(find.GetFileName())) {
             pictures.push_back(path);
             if (foundSoFar)
                 foundSoFar(pictures.size());

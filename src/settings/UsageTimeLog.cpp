@@ -61,9 +61,7 @@ void AppendUsageTimeMark(const CString& letter)
     entry.Format(u"%s%lld/", letter, static_cast<long long>(std::time(nullptr)));
     RecomputeProgramFolder();
     const CString path = TimeLogFile();
-    // Opening a pipe that stands in the log's place would hold the start-up until a reader came.
-    if (PathExists(path) && !IsRegularFile(path))
-        return;
+    // A pipe that stands in the log's place does not open: it would hold the start-up until a reader came.
     CFile file;
     if (!file.Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
         return;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -126,6 +127,65 @@ TEST(File, ReadWriteSeekAndLength)
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(moved.IsOpen());
     EXPECT_FALSE(CFile().Open(dir.File(u"missing/x"), CFile::modeRead));
+}
+
+// A named pipe or a device where a file's bytes are looked for is no file: each way of the platform to a file's
+// bytes refuses it at once. An open of the pipe would wait for its other end, and hold a worker or the window with
+// it for ever; a device would be read as a file of endless or no bytes.
+TEST(File, ANamedPipeOrADeviceWhereAFileIsLookedForIsRefusedAtOnce)
+{
+    CTempFolder dir;
+    const CString pipe = dir.File(u"pipe.jpg");
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(pipe).c_str(), 0600));
+    const CString device = dir.File(u"device.jpg");
+    ASSERT_EQ(0, ::symlink("/dev/null", WideToUtf8(device).c_str()));
+    // Empty, as the pipe and the device look: only their kind tells them from it.
+    const CString empty = dir.File(u"empty.jpg");
+    WriteFileBytes(empty, "");
+    const CString copy = dir.File(u"copy.jpg");
+    const CString kept = dir.File(u"kept.jpg");
+    WriteFileBytes(kept, "kept");
+
+    const struct {
+        const char* what;
+        std::function<bool(const CString& path)> refuses;
+    } reads[] = {
+        {"compared as the first file", [&](const CString& path) { return !HaveSameContent(path, empty); }},
+        {"compared as the second file", [&](const CString& path) { return !HaveSameContent(empty, path); }},
+        {"copied to a new file",
+            [&](const CString& path) { return CopyFileToNew(path, copy) != 0 && !PathExists(copy); }},
+        {"copied over a file",
+            [&](const CString& path) {
+                return CopyFileOver(path, kept) != 0 && mlt::test::ReadFileBytes(kept) == "kept";
+            }},
+        {"read whole",
+            [](const CString& path) {
+                std::string bytes;
+                return !ReadWholeFile(path, bytes);
+            }},
+        {"read when small",
+            [](const CString& path) {
+                std::string bytes;
+                return !ReadSmallFile(path, 1024, bytes);
+            }},
+        {"opened to read", [](const CString& path) { return !CFile().Open(path, CFile::modeRead); }},
+        {"opened to write",
+            [](const CString& path) {
+                return !CFile().Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate);
+            }},
+    };
+    for (const CString& path : {pipe, device}) {
+        for (const auto& read : reads) {
+            SCOPED_TRACE(WideToUtf8(PathFileName(path)) + " " + read.what);
+            bool refused = false;
+            EXPECT_TRUE(mlt::test::EndsWithoutWaitingOnPipe(pipe, [&] { refused = read.refuses(path); }))
+                << "it waited for the pipe's other end";
+            EXPECT_TRUE(refused);
+        }
+    }
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(WideToUtf8(pipe).c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is left as it was";
 }
 
 TEST(File, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -162,6 +163,9 @@ TEST_F(DeviceImportDlgTest, CollectsEveryPictureBelowTheSourceButHiddenOnes)
         Write(file);
     // A link back to the card's root is not walked round.
     ASSERT_EQ(0, ::symlink(WideToUtf8(Path(u"card")).c_str(), WideToUtf8(Path(u"card/DCIM/loop")).c_str()));
+    // Neither a named pipe nor a device is a picture, whatever its name.
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(Path(u"card/DCIM/100/pipe.jpg")).c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/null", WideToUtf8(Path(u"card/DCIM/100/device.jpg")).c_str()));
 
     CDeviceImportDlg dialog = Dialog();
     EXPECT_EQ(4, dialog.CollectPictures(Path(u"card")));

@@ -16,13 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -292,20 +289,12 @@ TEST_F(PropertiesWindow, APictureWithoutExifOrAPathThatIsGone)
 // A named pipe with a picture's name: a reader that opened it would wait for a writer, and the window with it.
 TEST_F(PropertiesWindow, ANamedPipeWithAPicturesNameGivesNoExifAtOnce)
 {
-    const std::string pipe = WideToUtf8(m_folder.File(u"pipe.jpg"));
-    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
-    std::future<bool> read
-        = std::async(std::launch::async, [&] { return ReadPictureExif(Utf8ToCString(pipe)).has_value(); });
-    // Generous: the read does not wait at all unless it blocks on the pipe.
-    const bool returned = read.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-    if (!returned) {
-        // A writer that comes and goes ends the blocked read, so that the test fails rather than hangs.
-        const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-        if (writer >= 0)
-            ::close(writer);
-    }
-    EXPECT_TRUE(returned) << "the read waited for a writer";
-    EXPECT_FALSE(read.get());
+    const CString pipe = m_folder.File(u"pipe.jpg");
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(pipe).c_str(), 0600));
+    bool read = true;
+    EXPECT_TRUE(mlt::test::EndsWithoutWaitingOnPipe(pipe, [&] { read = ReadPictureExif(pipe).has_value(); }))
+        << "the read waited for a writer";
+    EXPECT_FALSE(read);
 }
 
 // Clicks on other items while the window shows: each step names the page that then shows and the name on it.

@@ -29,7 +29,7 @@ void CFolderChangeRules::OnFileChanged(FileAction action, const CString& path)
 {
     switch (action) {
     case FileAction::Added:
-        if (PathExists(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
+        if (CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
             ImportNewFile(path);
         break;
     case FileAction::Removed:
@@ -90,6 +90,9 @@ void CFolderChangeRules::ApplyFileRename(const CString& oldPath, const CString& 
 
 void CFolderChangeRules::ImportNewFile(const CString& path)
 {
+    // A named pipe or a device is no picture, whatever its name; nor is what is gone again.
+    if (!IsRegularFile(path))
+        return;
     const ScannedPictureRecord record{
         path, CFolderMonitor::GetCreationDateText(path), CFolderMonitor::GetModifiedTimeText(path)};
     if (!CFolderMonitor::IsInShownList(path, record.dateText))
@@ -138,7 +141,7 @@ void CFolderChangeRules::OnDriveFileChanged(FileAction action, const CString& pa
 {
     switch (action) {
     case FileAction::Added:
-        if (PathExists(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
+        if (IsRegularFile(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
             TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileAdded(path); });
         break;
     case FileAction::Removed:

@@ -461,6 +461,54 @@ TEST_F(DeviceImportTest, AFileTheTargetHoldsIsPassedOverAndADifferentOneOfItsNam
     }
 }
 
+// A named pipe with a picture's name is no picture, on the card or in the target: the import compares and copies
+// the pictures around it, and never waits for the pipe's other end, which no one may ever open.
+TEST_F(DeviceImportTest, ANamedPipeWithAPicturesNameNeitherHoldsTheImportNorIsImported)
+{
+    const struct {
+        const char* what;
+        const char16_t* pipe;
+        std::map<std::string, int> after; // as TargetHolds gives it
+        int failed;
+    } cases[] = {
+        {"in the target under a card picture's name", u"target-1/IMG_1.jpg",
+            {{"IMG_1.jpg", kUnknown}, {"IMG_1 (2).jpg", 0}, {"IMG_1 (3).jpg", 1}, {"IMG_2.jpg", 2}}, 0},
+        {"on the card among its pictures", u"card/DCIM/100/IMG_0.jpg",
+            {{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}}, 1},
+    };
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_target = PathJoin(Folder(), Utf8ToCString("target-" + std::to_string(++caseNumber)));
+        ASSERT_TRUE(CreateFolder(m_target));
+        const CString pipe = PathJoin(Folder(), c.pipe);
+        ASSERT_EQ(0, ::mkfifo(WideToUtf8(pipe).c_str(), 0600));
+        std::vector<CString> card = m_card;
+        if (PathFolder(pipe) != m_target)
+            card.insert(card.begin(), pipe);
+
+        FileTransferResult result;
+        const bool ended
+            = mlt::test::EndsWithoutWaitingOnPipe(pipe, [&] { result = Transfer().ImportFiles(card, m_target); });
+        EXPECT_TRUE(ended) << "the import waited for the pipe's other end";
+        if (!ended)
+            continue; // what it then did is the work of a pipe opened at both ends
+        EXPECT_EQ(result.done, 3);
+        EXPECT_EQ(result.skipped, 0);
+        EXPECT_EQ(result.failed, c.failed);
+        EXPECT_EQ(result.firstFailedPath, c.failed > 0 ? pipe : CString());
+        EXPECT_EQ(TargetHolds(), c.after);
+        struct stat status {};
+        ASSERT_EQ(0, ::stat(WideToUtf8(pipe).c_str(), &status));
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is left as it was";
+        std::set<std::string> pictures = NamesIn(m_target);
+        pictures.erase(WideToUtf8(PathFileName(pipe)));
+        EXPECT_EQ(pictures, RowsIn(m_target)) << "the pictures are catalogued, the pipe is not";
+        ::unlink(WideToUtf8(pipe).c_str());
+        ExpectCardKeptAndTargetCatalogued();
+    }
+}
+
 // A target that is gone (removed since it was chosen, or a documents folder never made) is what fails, not the
 // card's pictures, which are all there.
 TEST_F(DeviceImportTest, ATargetThatIsNoFolderFailsNamingItselfAndCopiesNothing)

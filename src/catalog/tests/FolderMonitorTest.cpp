@@ -17,7 +17,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +225,12 @@ const RuleCase kRuleCases[] = {
     {"PictureMovedIntoAFolderNotWatched",
         [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(ParentFolderOf(a), u"other/p.jpg")); }, {},
         "RefreshPicture"},
+    // Neither a named pipe nor a device is a picture, whatever its name.
+    {"PipeWithAPicturesName", [](const CString& a) { ::mkfifo(WideToUtf8(PathJoin(a, u"pipe.jpg")).c_str(), 0600); },
+        {"a/p.jpg"}, nullptr},
+    {"DeviceWithAPicturesName",
+        [](const CString& a) { ::symlink("/dev/null", WideToUtf8(PathJoin(a, u"device.jpg")).c_str()); }, {"a/p.jpg"},
+        nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, FolderMonitorRules, ::testing::ValuesIn(kRuleCases),
@@ -435,6 +443,9 @@ TEST_F(FolderMonitorTest, RemovableMediaComeAndGoWithTheMountTable)
     WritePicture(PathJoin(media, u"a.jpg"), 8, 8);
     EXPECT_TRUE(Eventually([&] { return monitorWindow.CountOf("FileAdded") == 1; }));
     EXPECT_TRUE(Pictures().empty()) << "removable media only tell the main window";
+    ASSERT_EQ(0, ::mkfifo(WideToUtf8(PathJoin(media, u"pipe.jpg")).c_str(), 0600));
+    Settle();
+    EXPECT_EQ(1, monitorWindow.CountOf("FileAdded")) << "a named pipe is no picture";
 
     {
         std::lock_guard lock(*mountsLock);

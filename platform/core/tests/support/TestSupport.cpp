@@ -4,11 +4,13 @@
 #include "FileSystem.h"
 #include "Unicode.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -72,6 +74,20 @@ void RunWithPermissionsEnforced(const std::function<void()>& body)
         body();
     });
     thread.join();
+}
+
+bool EndsWithoutWaitingOnPipe(const CString& pipe, const std::function<void()>& call)
+{
+    std::future<void> ended = std::async(std::launch::async, call);
+    const bool waited = ended.wait_for(std::chrono::minutes(1)) != std::future_status::ready;
+    // Open at both ends, the pipe lets a reader or a writer that waits for the other end go on, and closed, it
+    // gives a reader the end of its bytes. The call may open it again, once for each name it compares.
+    const std::string path = WideToUtf8(pipe);
+    while (waited && ended.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        const CFileDescriptor bothEnds(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
+    ended.get();
+    return !waited;
 }
 
 int RunProgram(const std::vector<std::string>& arguments)

@@ -39,6 +39,12 @@ std::string ReadFileBytes(const CString& path);
 // gives up the capabilities that override them), and waits for it.
 void RunWithPermissionsEnforced(const std::function<void()>& body);
 
+// Runs the call on a thread of its own and tells whether it ended without waiting for the other end of the named
+// pipe at the path. A call that does not wait ends at once, so one that has not ended within a generous time (a
+// loaded machine must not pass for a blocked call) is let go by opening the pipe at both ends, again and again
+// until it ends: the test then fails rather than hangs.
+bool EndsWithoutWaitingOnPipe(const CString& pipe, const std::function<void()>& call);
+
 // Runs a program in a process of its own and waits for it: the first argument is its path, or a name looked up
 // in PATH. Its exit status, or -1 when it could not start or did not exit.
 int RunProgram(const std::vector<std::string>& arguments);

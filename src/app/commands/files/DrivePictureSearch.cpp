@@ -7,12 +7,11 @@
 
 namespace {
 
-constexpr DWORD kStopWaitMilliseconds = 2000;
 constexpr DWORD kSearchExitCode = 0;
 
 } // namespace
 
-// One search's state, shared with its worker, which may outlive the search object.
+// One search's state, shared with its worker, which outlives a stop and the search object.
 struct CDrivePictureSearch::Search {
     std::atomic<bool> stop{false};
     std::mutex mutex; // over the finding, and the stop as the post sees it
@@ -53,8 +52,9 @@ void CDrivePictureSearch::Stop()
         m_search->stop = true;
         m_search->finding.reset();
     }
-    if (!m_thread.Wait(kStopWaitMilliseconds))
-        m_thread.Abandon(kSearchExitCode);
+    // Not waited for: a drive that does not answer may hold the walk for long, and the window with it. The worker
+    // keeps by its own references all it uses, and sees the stop before it would post.
+    m_thread.Abandon(kSearchExitCode);
 }
 
 std::optional<CDrivePictureSearch::Finding> CDrivePictureSearch::TakeFinding()

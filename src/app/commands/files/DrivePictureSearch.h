@@ -31,8 +31,8 @@ public:
     // Starts walking the drives; a search under way is stopped first, and its finding dropped. Posts the window
     // the message, without parameters, once a drive with pictures is found. User-interface thread.
     void Start(std::vector<CString> drives, HWND window, UINT message);
-    // Stops the search: nothing is posted after it. The walk ends at its next entry; a walk stuck in a drive
-    // that does not answer is left to end alone after a short wait.
+    // Stops the search at once, without waiting for its worker: nothing is posted after it. The walk ends alone
+    // at its next entry, or once a drive that does not answer lets it go.
     void Stop();
     bool IsRunning() const { return m_thread.IsRunning(); }
     // The finding of the search that posted; nothing once taken, or when the search was stopped or replaced.
