@@ -148,6 +148,22 @@ void CServiceDouble::ReadSlowly(int bytesPerSecond)
     Command({"slow", std::to_string(bytesPerSecond)});
 }
 
+void CServiceDouble::Hold(const std::string& methodOrPath)
+{
+    Command({"hold", methodOrPath});
+}
+
+void CServiceDouble::Release(const std::string& methodOrPath)
+{
+    Command({"release", methodOrPath});
+}
+
+CServiceDouble::HeldRequests CServiceDouble::Held(const std::string& methodOrPath)
+{
+    const std::vector<std::string> reply = Command({"held", methodOrPath});
+    return {std::stoi(reply.at(1)), std::stoi(reply.at(2))};
+}
+
 void CServiceDouble::RecordRequests(bool on)
 {
     Command({"record", on ? "1" : "0"});
