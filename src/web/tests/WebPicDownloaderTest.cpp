@@ -292,15 +292,7 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
         ServeThumbnail(webId);
     for (const std::string& path : ThumbnailPaths(held))
         m_double.Hold(path);
-    const auto heldRequests = [&] {
-        CServiceDouble::HeldRequests sum;
-        for (const std::string& path : ThumbnailPaths(held)) {
-            const CServiceDouble::HeldRequests each = m_double.Held(path);
-            sum.waiting += each.waiting;
-            sum.hungUp += each.hungUp;
-        }
-        return sum;
-    };
+    const auto heldRequests = [&] { return m_double.Held(ThumbnailPaths(held)); };
     Downloader().QueueThumbnailRange(WebPictures(held), false, 0, 0);
     Downloader().Start();
     ASSERT_TRUE(WaitUntil([&] { return heldRequests().waiting == CWebPicDownloader::kWorkerCount; }, kRequestsWait));

@@ -164,6 +164,17 @@ CServiceDouble::HeldRequests CServiceDouble::Held(const std::string& methodOrPat
     return {std::stoi(reply.at(1)), std::stoi(reply.at(2))};
 }
 
+CServiceDouble::HeldRequests CServiceDouble::Held(const std::vector<std::string>& methodsOrPaths)
+{
+    HeldRequests sum;
+    for (const std::string& methodOrPath : methodsOrPaths) {
+        const HeldRequests each = Held(methodOrPath);
+        sum.waiting += each.waiting;
+        sum.hungUp += each.hungUp;
+    }
+    return sum;
+}
+
 void CServiceDouble::RecordRequests(bool on)
 {
     Command({"record", on ? "1" : "0"});

@@ -104,8 +104,9 @@ public:
             *out << "{" << held.waiting << " waiting, " << held.hungUp << " hung up}";
         }
     };
-    // Of the last hold of the method or path, released or not.
+    // Of the last hold of the method or path, released or not; of several, their sum.
     HeldRequests Held(const std::string& methodOrPath);
+    HeldRequests Held(const std::vector<std::string>& methodsOrPaths);
 
     // Whether requests are recorded from now on (a benchmark's thousands of them are not).
     void RecordRequests(bool on);
