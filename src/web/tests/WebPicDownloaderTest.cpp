@@ -21,7 +21,8 @@ namespace {
 
 const HWND kOwnerView = reinterpret_cast<HWND>(0x1526);
 const std::string kThumbnailDone = std::to_string(CWebPicDownloader::kThumbnailDone) + ":0";
-// How long the workers may take to reach the service: enough for a loaded machine; only a failing test waits it out.
+// How long the workers may take to reach the service, or to end once stopped: enough for a loaded machine; only a
+// failing test waits it out.
 constexpr DWORD kRequestsWait = 60000;
 
 std::string FriendIconDone(long long friendId)
