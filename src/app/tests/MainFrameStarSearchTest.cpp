@@ -126,10 +126,11 @@ TEST_F(MainFrameStarSearch, NoFaceOrARefusingServiceIsTold)
     }
 }
 
-TEST_F(MainFrameStarSearch, AStopEndsACallThatHangs)
+TEST_F(MainFrameStarSearch, AStopCutsTheCallUnderWay)
 {
     const int pictureId = ShowPictureWithFaces({{RECT{4, 3, 12, 9}, "FACE"}});
-    s_double->Stall(kSearchMethod);
+    // Held, the call ends only by the stop (or the release): never by its silence limit.
+    s_double->Hold(kSearchMethod);
     CStarSearch search;
     std::atomic<bool> ended{false};
     StarSearchOutcome outcome = StarSearchOutcome::ResultOpened;
@@ -137,12 +138,16 @@ TEST_F(MainFrameStarSearch, AStopEndsACallThatHangs)
         outcome = search.Run(pictureId);
         ended = true;
     });
-    const bool asked = mlt::test::PumpUntil([&] { return !SearchRequests().empty(); }, kPatience);
+    const bool asked = mlt::test::PumpUntil([] { return s_double->Held(kSearchMethod).waiting == 1; }, kPatience);
     search.Stop();
-    const bool stopped = mlt::test::PumpUntil([&] { return ended.load(); }, 5000);
+    const bool stopped = mlt::test::PumpUntil([&] { return ended.load(); }, kPatience);
+    if (!stopped)
+        s_double->Release(kSearchMethod); // else the test would wait for the worker
     worker.join();
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(stopped) << "the call ends with the stop, not with its time limit";
+    ASSERT_TRUE(stopped) << "the call waits for its answer after the stop";
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return s_double->Held(kSearchMethod).hungUp == 1; }, kPatience))
+        << "the stop cut the call";
     EXPECT_EQ(StarSearchOutcome::Stopped, outcome);
     EXPECT_TRUE(m_opener.Opened().empty());
 }

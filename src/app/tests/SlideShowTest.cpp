@@ -1,7 +1,8 @@
 // The full-screen viewer: the play timer's steps through the list with a test clock (the pass from the start
 // picture round to it, the cycle from the last picture, one picture), the interval the bar sets, the keys, the
-// wheel and the mouse, the context menu's mnemonics, and pictures that cannot be read. Also the screen-size
-// reading of pictures and the worker that reads the neighbours ahead.
+// wheel and the mouse, the context menu's mnemonics, pictures that cannot be read, and what the viewer tells the
+// end-to-end tests of the picture it shows. Also the screen-size reading of pictures and the worker that reads the
+// neighbours ahead.
 
 #include "SlideShowWnd.h"
 
@@ -311,6 +312,33 @@ TEST_F(SlideShow, APictureThatCannotBeReadShowsBlackForItsStep)
     EXPECT_TRUE(m_viewer.GetEntity().IsValid());
     const COLORREF centre = CentrePixel();
     ExpectColour(RGBQUAD{GetBValue(centre), GetGValue(centre), GetRValue(centre), 0}, ColourOf(2));
+}
+
+TEST_F(SlideShow, TheTestsAreToldWhichPictureShowsAndWhere)
+{
+    ASSERT_TRUE(Open(Pictures(3, {2}), 1));
+    CentrePixel();
+    const std::vector<TestControlItem> items = m_viewer.GetTestControlItems(false);
+    ASSERT_EQ(3u, items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(std::string("picture-") + std::to_string(i) + ".jpg", WideToUtf8(items[i].text));
+        EXPECT_EQ(i == 1, items[i].selected) << i;
+        EXPECT_EQ(i != 1, items[i].rect.IsRectEmpty()) << i;
+    }
+    CRect client;
+    m_viewer.GetClientRect(&client);
+    EXPECT_TRUE(items[1].rect.PtInRect(client.CenterPoint())) << "drawn fitted in the middle";
+
+    const auto shown = [this] {
+        std::vector<std::string> names;
+        for (const TestControlItem& item : m_viewer.GetTestControlItems(true))
+            names.push_back(WideToUtf8(item.text));
+        return names;
+    };
+    Advance(2000);
+    EXPECT_TRUE(shown().empty()) << "a picture that cannot be read shows none";
+    Advance(2000);
+    EXPECT_EQ(std::vector<std::string>{"picture-0.jpg"}, shown());
 }
 
 TEST_F(SlideShow, AnUnreadableStartOpensWithoutTheBarAndStillPlaysAndCloses)

@@ -1,6 +1,7 @@
 #include "SlideShowWnd.h"
 
 #include "DC.h"
+#include "FileSystem.h"
 #include "Gdi.h"
 #include "MessageMap.h"
 #include "OffscreenDC.h"
@@ -112,6 +113,18 @@ void CSlideShowWnd::PrefetchAround(int position)
     if (position > 0)
         wanted.push_back(pathAt(position - 1));
     m_prefetch.Want(wanted);
+}
+
+std::vector<TestControlItem> CSlideShowWnd::GetTestControlItems(bool selectedOnly) const
+{
+    std::vector<TestControlItem> items;
+    for (const SlideShowPicture& picture : m_pictures) {
+        const bool shown = m_entity.IsValid() && picture.path == m_entity.m_path;
+        if (selectedOnly && !shown)
+            continue;
+        items.push_back({PathFileName(picture.path), shown ? CRect(m_entity.m_drawRect) : CRect(), shown});
+    }
+    return items;
 }
 
 BOOL CSlideShowWnd::ShowPrevious()

@@ -8,6 +8,7 @@
 
 #include "MltImageEntity.h"
 #include "SlideShowBarDlg.h"
+#include "TestControlItems.h"
 #include "ViewerPrefetch.h"
 #include "Wnd.h"
 
@@ -28,7 +29,7 @@ public:
     virtual void Stop(CWnd& viewer) = 0;
 };
 
-class CSlideShowWnd : public CWnd {
+class CSlideShowWnd : public CWnd, public ITestControlItems {
 public:
     static constexpr int kOpeningInterval = 2;
 
@@ -56,6 +57,10 @@ public:
     CSlideShowBarDlg& GetBar() { return m_bar; }
     // The prefetch of the neighbouring pictures, for the benchmark that waits for it.
     const CViewerPrefetch& GetPrefetch() const { return m_prefetch; }
+
+    // ITestControlItems: the show's pictures by file name; the one the viewer shows is selected, with the place
+    // it is drawn at. A test knows from it which picture the screen is to show once the show has stopped.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
 protected:
     void OnPaint();

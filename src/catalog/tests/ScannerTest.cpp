@@ -209,9 +209,9 @@ TEST_F(ScannerTest, TheComputerListsItsDrives)
 
 TEST_F(ScannerTest, AStopEndsTheWalkAfterTheCurrentEntry)
 {
-    // Pictures and sub-folders in turn: the sub-folders listed tell how far the walk went.
+    // Pictures and sub-folders in turn, so that the stop meets the walk among both.
     const CString folder = PathJoin(Folder(), u"many");
-    constexpr int kEach = 10000;
+    constexpr int kEach = 100;
     for (int i = 0; i < kEach; ++i) {
         CString name;
         name.Format(u"%05d", i);
@@ -221,14 +221,23 @@ TEST_F(ScannerTest, AStopEndsTheWalkAfterTheCurrentEntry)
     const ScannedPictureRecord elsewhere = ScannedPicture(u"/elsewhere/a.jpg");
     g_pictureScanner.Start();
     g_scannedPictureQueue.Append(elsewhere);
-    std::thread stopper([] {
-        while (g_scannedPictureQueue.GetCount() < 50 && !g_scanStop) {}
-        g_pictureScanner.Stop();
-    });
-    g_pictureScanner.ScanFolderNow(folder, 0);
-    stopper.join();
-    EXPECT_LT(static_cast<int>(BrowseEntries(g_browseFolderEntries).size()), kEach)
-        << "the walk went on after the stop";
+    // The stop is raised as the walk takes in an entry half-way through the folder.
+    constexpr int kStopAt = kEach;
+    int listed = 0;
+    int foldersListed = 0;
+    int batches = 0;
+    g_pictureScanner.ScanFolderNow(
+        folder, 0, [&batches](int) { ++batches; },
+        [&](const CString& path) {
+            if (PathFileName(path).Find(u'.') < 0)
+                ++foldersListed;
+            if (++listed == kStopAt)
+                g_pictureScanner.Stop();
+        });
+    EXPECT_EQ(kStopAt, listed) << "the walk went on after the stop";
+    EXPECT_EQ(foldersListed, static_cast<int>(BrowseEntries(g_browseFolderEntries).size()))
+        << "what was listed before the stop stays listed";
+    EXPECT_EQ(0, batches);
     EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO")) << "the import stops at the flag too";
     const auto queued = g_scannedPictureQueue.Snapshot();
     ASSERT_EQ(1u, queued.size()) << "the stopped walk leaves none of its folder's records queued";

@@ -115,7 +115,8 @@ CPictureScanner::~CPictureScanner()
     m_faceSearchThread.StopAtExit();
 }
 
-int CPictureScanner::ScanFolderNow(const CString& path, int listOnly, const ImportBatchDone& batchDone)
+int CPictureScanner::ScanFolderNow(
+    const CString& path, int listOnly, const ImportBatchDone& batchDone, const WalkEntryListed& entryListed)
 {
     const CWalkRunning running;
     CPictureCatalog().LoadFolderView(path);
@@ -124,7 +125,7 @@ int CPictureScanner::ScanFolderNow(const CString& path, int listOnly, const Impo
         if (!turn.IsHeld())
             return 0;
         ResetScanState(path);
-        ListFolder(path, listOnly);
+        ListFolder(path, listOnly, entryListed);
     }
     if (!listOnly)
         ImportListedPictures(path, batchDone);
@@ -144,7 +145,7 @@ void CPictureScanner::ResetScanState(const CString& path)
 
 void CPictureScanner::WalkFolder(const CString& path, int listOnly)
 {
-    ListFolder(path, listOnly);
+    ListFolder(path, listOnly, {});
     if (!listOnly)
         ImportListedPictures(path, {});
 }
@@ -170,7 +171,7 @@ void CPictureScanner::ImportListedPictures(const CString& path, const ImportBatc
     g_scannedPictureQueue.RemoveIf(InFolder(path));
 }
 
-void CPictureScanner::ListFolder(const CString& path, int listOnly)
+void CPictureScanner::ListFolder(const CString& path, int listOnly, const WalkEntryListed& entryListed)
 {
     if (path == kComputerFolder) {
         WalkComputer();
@@ -179,17 +180,22 @@ void CPictureScanner::ListFolder(const CString& path, int listOnly)
     CFileFind finder;
     for (bool more = finder.FindFile(PathJoin(path, u"*.*")); more;) {
         more = finder.FindNextFile();
+        bool listed = false;
         if (!finder.IsDots() && !finder.IsHidden()) {
             if (finder.IsDirectory()) {
                 CPictureCatalog::AddBrowseFolderEntry(BrowseEntry(finder.GetFilePath(), 0));
+                listed = true;
             } else if (finder.IsRegularFile() && IsPictureExtension(finder.GetFilePath())) {
                 // A named pipe or a device with a picture's name is no picture.
                 if (listOnly)
                     CPictureCatalog::AddBrowsePictureEntry(BrowseEntry(finder.GetFilePath(), 0));
                 else
                     g_scannedPictureQueue.Append(ScannedPictureOf(finder));
+                listed = true;
             }
         }
+        if (listed && entryListed)
+            entryListed(finder.GetFilePath());
         if (IsWalkStopped())
             break;
     }

@@ -34,6 +34,9 @@ inline constexpr char16_t kComputerFolder[] = u"我的电脑";
 // Told on the walking thread after each committed batch of an import, with the number of pictures the batch
 // catalogued. The catalogue is not locked meanwhile.
 using ImportBatchDone = std::function<void(int catalogued)>;
+// Told on the walking thread of each entry a listing takes in (a sub-folder or a picture listed, a picture queued
+// for import), before the walk looks at its stop flags: a stop raised there ends the walk after that entry.
+using WalkEntryListed = std::function<void(const CString& path)>;
 
 class CPictureScanner {
 public:
@@ -48,10 +51,11 @@ public:
     virtual ~CPictureScanner();
 
     // Walks one folder on the calling thread after loading it into the caches; listOnly 0 imports its
-    // pictures, telling batchDone of each batch, 1 lists it. Waits for another thread's listing to end first:
-    // on the user-interface thread a bounded time, elsewhere until the scan is stopped. 1; 0 when the turn did
-    // not come.
-    int ScanFolderNow(const CString& path, int listOnly, const ImportBatchDone& batchDone = {});
+    // pictures, telling batchDone of each batch, 1 lists it; entryListed hears of each entry listed. Waits for
+    // another thread's listing to end first: on the user-interface thread a bounded time, elsewhere until the
+    // scan is stopped. 1; 0 when the turn did not come.
+    int ScanFolderNow(const CString& path, int listOnly, const ImportBatchDone& batchDone = {},
+        const WalkEntryListed& entryListed = {});
     // The walk itself: never opens a file, lists but does not enter sub-folders, passes over hidden entries.
     void WalkFolder(const CString& path, int listOnly);
     // The sizes of the import's batches: the first, and each one after it.
@@ -114,7 +118,7 @@ private:
     // of other folders stays queued.
     void ResetScanState(const CString& path);
     // Lists the folder's entries into the browse lists (and, in import mode, its pictures into the queue).
-    void ListFolder(const CString& path, int listOnly);
+    void ListFolder(const CString& path, int listOnly, const WalkEntryListed& entryListed);
     // Imports what the listing of the folder queued, batch after batch. An import ended early (stopped, or a
     // batch rolled back) drops the folder's records it left queued: the folder is listed anew when it is walked
     // again, and the next folder's import need not wait for them.

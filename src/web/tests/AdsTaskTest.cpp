@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 
 using namespace mlt::test;
 
@@ -23,7 +24,8 @@ namespace {
 
 const HWND kMainWindow = reinterpret_cast<HWND>(0x1563);
 const std::string kStripReload = std::to_string(CAdsTask::kAdsTaskDone) + ":0";
-constexpr DWORD kRunWaitMilliseconds = 20000;
+// How long a run may take to do what it surely does: enough for a loaded machine; only a failing test waits it out.
+constexpr DWORD kRunWaitMilliseconds = 60000;
 
 // "time.dat" as the program writes it: UTF-16LE marks without line breaks.
 std::string UsageMarks(const std::string& marks)
@@ -62,6 +64,7 @@ protected:
         if (!m_task) {
             CAdsTask::Settings settings = CAdsTask::DefaultSettings([this] { return m_reportAllowed.load(); });
             settings.networkAvailable = [this] { return m_networkAvailable.load(); };
+            settings.listLimits = m_listLimits;
             settings.fileLimits.maxBytes = kMaxFileBytes;
             settings.folderLimits = m_folderLimits;
             m_task = std::make_unique<CAdsTask>(kMainWindow, std::move(settings));
@@ -118,6 +121,7 @@ protected:
     std::atomic<bool> m_networkAvailable{true};
     std::unique_ptr<CAdsTask> m_task;
     CAdsTask::FolderLimits m_folderLimits = CAdsTask::DefaultSettings({}).folderLimits;
+    UrlDownloadLimits m_listLimits = CAdsTask::DefaultSettings({}).listLimits;
 };
 
 TEST_F(AdsTaskTest, TheListedFilesReplaceTheOldOnesAndTheStripReloads)
@@ -348,16 +352,23 @@ TEST_F(AdsTaskTest, AnUnreachableServiceHoldsNothing)
     EXPECT_EQ(std::vector<std::string>{kStripReload}, m_windows.Posted());
     EXPECT_TRUE(UsageLogLeft());
 
-    // A service that never answers: the start and the stop return at once, and nothing is told or written.
+    // A service that does not answer: the start does not wait for it, the stop cuts the download, and nothing
+    // is told or written. Without a limit on the whole download, the held list ends only by the stop.
     g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
-    m_double.StallFile("/adsTask.gif");
+    m_double.Hold("/adsTask.gif");
+    m_listLimits.totalMilliseconds = 0;
     m_task.reset();
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Task().Start());
+    auto start = std::async(std::launch::async, [this] { return Task().Start(); });
+    const bool started = start.wait_for(std::chrono::milliseconds(kRunWaitMilliseconds)) == std::future_status::ready;
+    if (!started)
+        m_double.Release("/adsTask.gif"); // else the test would wait for the run on its way out
+    ASSERT_TRUE(started) << "the start waited for the run";
+    ASSERT_TRUE(start.get());
     EXPECT_FALSE(Task().Start()) << "one run at a time";
-    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 1; }, kRunWaitMilliseconds));
+    ASSERT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").waiting == 1; }, kRunWaitMilliseconds));
     Task().Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").hungUp == 1; }, kRunWaitMilliseconds))
+        << "the stop cut the download";
     EXPECT_FALSE(Task().IsRunning());
     EXPECT_EQ(1u, m_windows.Posted().size());
     EXPECT_EQ((std::set<std::string>{"Ads", "time.dat"}), FolderEntries());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <set>
 
 using namespace mlt::test;
@@ -20,7 +21,8 @@ namespace {
 
 const HWND kOwnerView = reinterpret_cast<HWND>(0x1526);
 const std::string kThumbnailDone = std::to_string(CWebPicDownloader::kThumbnailDone) + ":0";
-// How long the workers may take to reach the service: enough for a loaded machine; only a failing test waits it out.
+// How long the workers may take to reach the service, or to end once stopped: enough for a loaded machine; only a
+// failing test waits it out.
 constexpr DWORD kRequestsWait = 60000;
 
 std::string FriendIconDone(long long friendId)
@@ -82,7 +84,7 @@ protected:
 
     WebPicDownloaderTest() { g_servicePictureHost = "127.0.0.1:" + std::to_string(m_double.Port()); }
 
-    UrlDownloadLimits Limits() const
+    static UrlDownloadLimits Limits()
     {
         UrlDownloadLimits limits = CWebPicDownloader::PictureLimits();
         limits.maxBytes = kMaxBytes;
@@ -92,7 +94,7 @@ protected:
     {
         if (!m_downloader)
             m_downloader
-                = std::make_unique<CWebPicDownloader>(kOwnerView, kPictureSide, CUrlCache(m_cache.Path()), Limits());
+                = std::make_unique<CWebPicDownloader>(kOwnerView, kPictureSide, CUrlCache(m_cache.Path()), m_limits);
         return *m_downloader;
     }
     // The thumbnail's body: its web id, repeated to a few kilobytes.
@@ -123,6 +125,7 @@ protected:
 
     CRecordingMessenger m_windows;
     CTempFolder m_cache;
+    UrlDownloadLimits m_limits = Limits(); // of the downloader made next
     std::unique_ptr<CWebPicDownloader> m_downloader;
 };
 
@@ -277,30 +280,41 @@ TEST_F(WebPicDownloaderTest, FailedDownloadsAreReportedWithoutAFileAndHoldNoOthe
 
 TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
 {
+    // Without a limit on the whole download, a held download ends only by the stop (or the release).
+    m_limits.totalMilliseconds = 0;
     ServeThumbnail("a1");
     Downloader().QueueThumbnailRange(WebPictures({"a1"}), false, 0, 0);
     Downloader().Start();
     ASSERT_EQ(std::vector<std::string>{kThumbnailDone}, m_windows.WaitForPosted(1));
 
-    // One more stalled picture than there are workers: every worker is in a download, and one picture waits.
-    const std::vector<std::string> stalled = NumberedIds("stalled", CWebPicDownloader::kWorkerCount + 1);
-    for (const std::string& webId : stalled)
-        m_double.StallFile("/7/" + webId + "_q.jpg");
-    Downloader().QueueThumbnailRange(WebPictures(stalled), false, 0, 0);
+    // One more held picture than there are workers: every worker is in a download, and one picture waits.
+    const std::vector<std::string> held = NumberedIds("held", CWebPicDownloader::kWorkerCount + 1);
+    for (const std::string& webId : held)
+        ServeThumbnail(webId);
+    for (const std::string& path : ThumbnailPaths(held))
+        m_double.Hold(path);
+    const auto heldRequests = [&] { return m_double.Held(ThumbnailPaths(held)); };
+    Downloader().QueueThumbnailRange(WebPictures(held), false, 0, 0);
     Downloader().Start();
-    const std::size_t underWay = 1 + CWebPicDownloader::kWorkerCount;
-    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == underWay; }, kRequestsWait));
-    const auto before = std::chrono::steady_clock::now();
-    Downloader().Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return heldRequests().waiting == CWebPicDownloader::kWorkerCount; }, kRequestsWait));
+    auto stop = std::async(std::launch::async, [this] { Downloader().Stop(); });
+    const bool stopped = stop.wait_for(std::chrono::milliseconds(kRequestsWait)) == std::future_status::ready;
+    if (!stopped) {
+        for (const std::string& path : ThumbnailPaths(held))
+            m_double.Release(path); // else the test would wait for the downloads on its way out
+    }
+    ASSERT_TRUE(stopped) << "the stop waits for downloads it did not cut";
+    EXPECT_TRUE(WaitUntil([&] { return heldRequests().hungUp == CWebPicDownloader::kWorkerCount; }, kRequestsWait))
+        << "every download under way was cut";
     EXPECT_EQ("(none)", Downloaded("a1")) << "forgotten";
     EXPECT_EQ(1u, m_windows.Posted().size());
-    EXPECT_EQ(underWay, m_double.FileRequests().size()) << "no more downloads at once than workers";
+    EXPECT_EQ(1u + CWebPicDownloader::kWorkerCount, m_double.FileRequests().size())
+        << "no more downloads at once than workers";
 
     // Everything is fetched again (a1 from the cache) after a stop.
-    std::vector<std::string> webIds = stalled;
-    for (const std::string& webId : webIds)
-        ServeThumbnail(webId);
+    for (const std::string& path : ThumbnailPaths(held))
+        m_double.Release(path);
+    std::vector<std::string> webIds = held;
     webIds.push_back("a1");
     Downloader().QueueThumbnailRange(WebPictures(webIds), false, 0, 0);
     Downloader().Start();

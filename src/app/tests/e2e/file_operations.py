@@ -130,10 +130,8 @@ def test(args):
         program.screenshot('turned', main.rect)
 
         # A picture copied into the shown folder by another program shows.
-        # Within a second or so on an idle machine; the wait leaves room for a machine busy with other tests.
         shutil.copy(os.path.join(program.pictures, 'picture-3.jpg'), os.path.join(other, 'copied in.jpg'))
-        e2e.wait_for(lambda: names() == ['copied in.jpg', 'picture-1.jpg'], 'the copied picture in the grid',
-                     seconds=5)
+        e2e.wait_for(lambda: names() == ['copied in.jpg', 'picture-1.jpg'], 'the copied picture in the grid')
         program.screenshot('followed_the_disk', main.rect)
 
         program.click(main, at=(main.rect.width - 14, 13))

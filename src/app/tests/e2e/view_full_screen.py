@@ -4,15 +4,14 @@ at once, round and round from the last picture), pauses it with a key so that th
 forward and back with the arrow keys, starts the slideshow with the bar's play button and sees it step by itself,
 ends it with a key and leaves the viewer with Escape, back in the main window."""
 
-import time
-
 import mirelto_e2e as e2e
 
 PICTURES = 3
 SHOW_THUMBNAILS_BUTTON = 110
 PLAY_BUTTON = 1203
-# The band colour of each picture the picture writer draws.
+# The band colour of each picture the picture writer draws, and its file name.
 BAND_COLOURS = [(200, 40, 120), (235, 13, 31), (14, 242, 198)]
+PICTURE_NAMES = ['picture-%d.jpg' % number for number in range(1, PICTURES + 1)]
 
 
 def shown_picture(program, screen):
@@ -25,19 +24,17 @@ def shown_picture(program, screen):
     return best if counts[best] > 2000 else None
 
 
-def settled_picture(program, screen, seconds=1.0):
-    """The shown picture once the screen has kept it for the seconds: on a busy machine a step the show made just
-    before it paused can still be on its way to the screen."""
-    seen = {'picture': None, 'since': time.monotonic()}
+def paused_picture(program, viewer, screen):
+    """The picture the paused viewer shows, once the screen shows it too: a step the show made just before it
+    paused can still be on its way to the screen."""
+    def told():
+        shown = program.items(viewer, selected=True)
+        return shown[0].text if len(shown) == 1 else None
 
-    def settled():
-        picture = shown_picture(program, screen)
-        if picture != seen['picture']:
-            seen.update(picture=picture, since=time.monotonic())
-            return None
-        return (picture,) if picture is not None and time.monotonic() - seen['since'] >= seconds else None
-
-    return e2e.wait_for(settled, 'the paused picture to settle')[0]
+    name = e2e.wait_for(told, 'the paused viewer to tell its picture')
+    picture = PICTURE_NAMES.index(name)
+    e2e.wait_for(lambda: shown_picture(program, screen) == picture, 'the screen to show %s' % name)
+    return picture
 
 
 def press_in(program, viewer, key):
@@ -56,7 +53,7 @@ def test(args):
         program.press('Return')
         cells = e2e.wait_for(lambda: (lambda found: found if len(found) == PICTURES and all(
             not cell.rect.is_empty() for cell in found) else None)(program.items(main)), 'the grid to show the pictures')
-        last = next(cell for cell in cells if cell.text == 'picture-%d.jpg' % PICTURES)
+        last = next(cell for cell in cells if cell.text == PICTURE_NAMES[-1])
         program.double_click(last)
         e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
                      'the single picture to show')
@@ -77,7 +74,7 @@ def test(args):
             [window for window in program.windows(class_name='#32770') if window.rect.bottom > height // 2]),
             'the slideshow bar to show')
         program.screenshot('paused')
-        start = settled_picture(program, screen)
+        start = paused_picture(program, viewer, screen)
 
         # The arrows step forward and back. Forward wraps past the last picture but back stops at the first, so
         # where the show paused decides which way goes first.

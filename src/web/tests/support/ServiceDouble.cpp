@@ -148,6 +148,33 @@ void CServiceDouble::ReadSlowly(int bytesPerSecond)
     Command({"slow", std::to_string(bytesPerSecond)});
 }
 
+void CServiceDouble::Hold(const std::string& methodOrPath)
+{
+    Command({"hold", methodOrPath});
+}
+
+void CServiceDouble::Release(const std::string& methodOrPath)
+{
+    Command({"release", methodOrPath});
+}
+
+CServiceDouble::HeldRequests CServiceDouble::Held(const std::string& methodOrPath)
+{
+    const std::vector<std::string> reply = Command({"held", methodOrPath});
+    return {std::stoi(reply.at(1)), std::stoi(reply.at(2))};
+}
+
+CServiceDouble::HeldRequests CServiceDouble::Held(const std::vector<std::string>& methodsOrPaths)
+{
+    HeldRequests sum;
+    for (const std::string& methodOrPath : methodsOrPaths) {
+        const HeldRequests each = Held(methodOrPath);
+        sum.waiting += each.waiting;
+        sum.hungUp += each.hungUp;
+    }
+    return sum;
+}
+
 void CServiceDouble::RecordRequests(bool on)
 {
     Command({"record", on ? "1" : "0"});

@@ -5,6 +5,7 @@
 // implemented over in-memory state (service_double.py tells which); a test may script any method's answer
 // instead. Every request is recorded as it arrived.
 
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -86,6 +87,26 @@ public:
     // Request bodies are read at this rate from now on, those under way too, so that a transfer can be stopped
     // half-way; 0: at once.
     void ReadSlowly(int bytesPerSecond);
+
+    // Every request for the method or the file path waits from now on until Release: meanwhile its reply has
+    // begun, with the status 200 and a header line that grows by a byte a second, so that no silence limit of
+    // the client ends the wait; only the release does, or the client hanging up. The released reply goes on as
+    // the double answers then, but always with that status (not for raw or trickled answers). Reset ends the
+    // held requests without an answer.
+    void Hold(const std::string& methodOrPath);
+    void Release(const std::string& methodOrPath);
+    struct HeldRequests {
+        int waiting = 0; // held now
+        int hungUp = 0; // whose client hung up while they were held
+        bool operator==(const HeldRequests&) const = default;
+        friend void PrintTo(const HeldRequests& held, std::ostream* out)
+        {
+            *out << "{" << held.waiting << " waiting, " << held.hungUp << " hung up}";
+        }
+    };
+    // Of the last hold of the method or path, released or not; of several, their sum.
+    HeldRequests Held(const std::string& methodOrPath);
+    HeldRequests Held(const std::vector<std::string>& methodsOrPaths);
 
     // Whether requests are recorded from now on (a benchmark's thousands of them are not).
     void RecordRequests(bool on);

@@ -36,6 +36,15 @@ Commands (the reply is "ok" unless said otherwise):
                                       answers as the RPC port does; replies "ok" and the port
   slow BYTES_PER_SECOND               request bodies are read at that rate from now on, those under way too
                                       (0: at once)
+  hold KEY                            every request for KEY (a method, or a file's path) waits from now on
+                                      until the test releases it: its reply begins with the status line of 200
+                                      and a header line that grows by a byte every second, so that no silence
+                                      limit of the client ends the wait; only the release does, or the client
+                                      hanging up
+  release KEY                         the held requests for KEY get the rest of their reply, as the double
+                                      answers them now; later ones are answered at once
+  held KEY                            replies with the number of requests for KEY held now, and the number
+                                      whose client hung up while held
   record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
   service CALL LITERAL                calls the set-up or inspection function CALL of the service (SETUP_CALLS)
                                       with the keyword arguments of the dict LITERAL; replies with the result
@@ -63,6 +72,11 @@ import xml.parsers.expat
 import xmlrpc.client
 
 CLOSE_LATER_SECONDS = 0.3
+# A held reply's header grows by a byte this often: far more often than any client's silence limit, and its
+# 16 KiB of header last hours.
+HOLD_TICK_SECONDS = 1.0
+# How often a held request looks for its release and for its client hanging up.
+HOLD_POLL_SECONDS = 0.02
 RECORD_FIELDS = ("connection", "port", "request_line", "headers", "raw", "mode", "kind", "xml", "payload",
                  "method", "params", "error")
 PREFIX = "mirelto.client."
@@ -749,11 +763,27 @@ def describe(value):
     return repr(value)
 
 
+class Hold:
+    """The requests for one method or file path that the test keeps waiting; counted under the state's lock."""
+
+    def __init__(self):
+        self.released = threading.Event()
+        self.dropped = False  # released by a reset: the held requests end without an answer
+        self.waiting = 0
+        self.hung_up = 0
+
+    def release(self, dropped=False):
+        self.dropped = dropped
+        self.released.set()
+
+
 class State:
     def __init__(self):
         self.lock = threading.Lock()
         self.scripts = {}
         self.files = {}
+        self.holds = {}  # method or file path -> Hold
+        self.released = {}  # the last released Hold of each, for its counts
         self.records = []
         self.connections = 0
         self.bytes_per_second = 0
@@ -809,6 +839,51 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
         self.rfile = RecordingReader(self.rfile)
         self.connection_id = STATE.next_connection()
+        self.status_sent = False  # by a held reply, before the wait
+
+    def send_response_only(self, code, message=None):
+        if self.status_sent:
+            self.status_sent = False
+            return
+        super().send_response_only(code, message)
+
+    def wait_while_held(self, key):
+        """Keeps the request waiting while its method or path is held; the reply's status line and a growing
+        header line keep the connection busy meanwhile. True when the reply is to go on."""
+        with STATE.lock:
+            hold = STATE.holds.get(key)
+            if hold is None:
+                return True
+            hold.waiting += 1
+        hung_up = False
+        try:
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Held: ")
+            ticked = time.monotonic()
+            while not hold.released.wait(HOLD_POLL_SECONDS):
+                if self.client_hung_up():
+                    raise ConnectionResetError()
+                if time.monotonic() - ticked >= HOLD_TICK_SECONDS:
+                    self.wfile.write(b".")
+                    ticked = time.monotonic()
+            if not hold.dropped:
+                self.wfile.write(b"\r\n")
+        except OSError:
+            hung_up = True
+        with STATE.lock:
+            hold.waiting -= 1
+            hold.hung_up += hung_up
+        if hung_up or hold.dropped:
+            self.close_connection = True
+            return False
+        self.status_sent = True
+        return True
+
+    def client_hung_up(self):
+        """Whether the client has closed the connection: it sends nothing while it waits for a reply."""
+        if isinstance(self.connection, ssl.SSLSocket):
+            return False  # its closing shows when a byte of the reply cannot be written
+        readable, _, _ = select.select([self.connection], [], [], 0)
+        return bool(readable) and self.connection.recv(1, socket.MSG_PEEK) == b""
 
     def log_message(self, format, *args):
         pass
@@ -838,10 +913,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return head
 
     def do_GET(self):
-        with STATE.lock:
-            answer = STATE.files.get(self.path)
         STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
                       self.take_head(), "get", "0", "", "", "", "", ""])
+        if not self.wait_while_held(self.path):
+            return
+        with STATE.lock:
+            answer = STATE.files.get(self.path)
         self.send_file(answer)
 
     def send_file(self, answer):
@@ -969,7 +1046,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         listener = "upload" if self.server.server_address[1] == STATE.service.upload_port else "rpc"
-        self.answer(STATE.script_for(method), method, params, error, listener, payload)
+        if self.wait_while_held(method):
+            self.answer(STATE.script_for(method), method, params, error, listener, payload)
 
     def answer(self, script, method, params, error, listener, payload):
         if script is not None and script.kind == "stall":
@@ -1094,6 +1172,19 @@ def run_command(fields, upload_port):
         STATE.bytes_per_second = int(fields[1])
     elif command == "record":
         STATE.recording = fields[1] == b"1"
+    elif command in ("hold", "release", "held"):
+        key = fields[1].decode("utf-8")
+        with STATE.lock:
+            hold = STATE.holds.get(key)
+            if command == "hold" and hold is None:
+                STATE.holds[key] = Hold()
+            elif command == "release" and hold is not None:
+                hold.release()
+                del STATE.holds[key]
+                STATE.released[key] = hold
+            elif command == "held":
+                hold = hold or STATE.released.get(key)
+                return ["ok", str(hold.waiting if hold else 0), str(hold.hung_up if hold else 0)]
     elif command == "service":
         call = fields[1].decode("utf-8")
         if call not in SETUP_CALLS:
@@ -1106,6 +1197,10 @@ def run_command(fields, upload_port):
         return [str(len(records))] + [field for record in records for field in record]
     elif command == "reset":
         with STATE.lock:
+            for hold in STATE.holds.values():
+                hold.release(dropped=True)
+            STATE.holds.clear()
+            STATE.released.clear()
             STATE.scripts.clear()
             STATE.files.clear()
             STATE.records.clear()

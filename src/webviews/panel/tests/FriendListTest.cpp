@@ -10,10 +10,12 @@
 #include "MessageBoxLog.h"
 #include "ProgramFolder.h"
 #include "RecordingOpener.h"
+#include "ServiceDouble.h"
 #include "StringTable.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceTestSupport.h"
 #include "WindowCapture.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,27 +167,34 @@ TEST_F(FriendListTest, FriendsBecomeRowsAndTheirPicturesArrive)
 TEST_F(FriendListTest, PictureBombsNeitherHoldUpTheWindowNorShow)
 {
     const int bob = AddFriend("bob", kBobColour);
-    std::vector<int> bombs;
+    std::vector<std::string> bombs;
     for (const char* name : {"eve", "fay", "gus", "hal", "ivy"}) {
-        bombs.push_back(AddFriend(name));
-        m_double.ServeFile("/u/" + std::to_string(bombs.back()), 200, GifBombFile(m_folder));
+        bombs.push_back("/u/" + std::to_string(AddFriend(name)));
+        m_double.ServeFile(bombs.back(), 200, GifBombFile(m_folder));
+        m_double.Hold(bombs.back());
     }
     LoadOnLoginThread();
 
-    // Until every bomb was fetched twice (once more past the cache, as a picture that could not be shown), a
-    // call posted to the window runs soon.
-    const auto fetchedTwice = [&] {
+    // Every picture worker waits in a bomb's download, which only the release ends (or the download's own time
+    // limit, a minute): meanwhile the window shows bob's picture and runs a call posted to it.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_grid.HasFriendIcon(bob) && m_double.Held(bombs).waiting == CWebPicDownloader::kWorkerCount; }));
+    std::optional<CServiceDouble::HeldRequests> heldWhenRun;
+    gui::PostToUiThread([&] { heldWhenRun = m_double.Held(bombs); });
+    ASSERT_TRUE(PumpUntil([&] { return heldWhenRun.has_value(); }));
+    EXPECT_EQ((CServiceDouble::HeldRequests{CWebPicDownloader::kWorkerCount, 0}), *heldWhenRun)
+        << "the window waited for a download to end";
+
+    // Each bomb is fetched twice (once more past the cache, as a picture that could not be shown) and never shows.
+    for (const std::string& bomb : bombs)
+        m_double.Release(bomb);
+    ASSERT_TRUE(PumpUntil([&] {
         return std::all_of(
-            bombs.begin(), bombs.end(), [&](int id) { return FileRequestsOf("/u/" + std::to_string(id)) == 2; });
-    };
-    do {
-        bool answered = false;
-        gui::PostToUiThread([&answered] { answered = true; });
-        ASSERT_TRUE(PumpUntil([&] { return answered; }, 2000)) << "the window answered a posted call late";
-    } while (!fetchedTwice() || !m_grid.HasFriendIcon(bob));
+            bombs.begin(), bombs.end(), [&](const std::string& bomb) { return FileRequestsOf(bomb) == 2; });
+    }));
     PumpFor(100);
-    for (const int id : bombs)
-        EXPECT_FALSE(m_grid.HasFriendIcon(id)) << id;
+    for (const FriendInfo& friendInfo : m_grid.GetFriends())
+        EXPECT_EQ(friendInfo.friendId == bob, m_grid.HasFriendIcon(friendInfo.friendId)) << friendInfo.friendId;
 }
 
 TEST_F(FriendListTest, AServiceThatRefusesLeavesTheListEmptyAndSaysNothing)

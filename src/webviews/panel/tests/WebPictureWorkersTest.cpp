@@ -16,6 +16,11 @@ using namespace mlt::test;
 
 namespace {
 
+constexpr char kPagesMethod[] = "mirelto.client.getwebpics";
+// How long a worker may take to do what it surely does: enough for a loaded machine; only a failing test waits it
+// out.
+constexpr DWORD kPatience = 60000;
+
 // Counts what the workers report, and waits for it.
 class CWorkerReports {
 public:
@@ -26,7 +31,7 @@ public:
     bool WaitFor(const int& counter, int count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return counter >= count; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kPatience), [&] { return counter >= count; });
     }
     int Get(const int& counter)
     {
@@ -68,7 +73,7 @@ protected:
     {
         std::vector<std::string> pages;
         for (const CServiceRequest& request : m_double.Requests()) {
-            if (request.method == "mirelto.client.getwebpics")
+            if (request.method == kPagesMethod)
                 pages.push_back(request.params);
         }
         return pages;
@@ -109,7 +114,7 @@ TEST_F(WebPictureWorkersTest, LoadReadsEveryServicePageInOrder)
 TEST_F(WebPictureWorkersTest, AFailedFirstPageLeavesTheListEmptyAndNotLoading)
 {
     AddPictures(2);
-    m_double.AnswerFault("mirelto.client.getwebpics", 500, "busy");
+    m_double.AnswerFault(kPagesMethod, 500, "busy");
     EXPECT_FALSE(m_workers.LoadAll()) << "a failed first page";
     EXPECT_EQ(0u, m_list->Size());
     EXPECT_FALSE(m_list->IsLoading()) << "look-ups by id number do not wait for a load that never began";
@@ -136,7 +141,7 @@ TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
             "{'name': 'ann', 'claimed_picture_count': 2000000000, 'fault_past_last_page': "
                 + std::string(test.faultPastLastPage ? "True" : "False") + "}");
         auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-        const bool ended = load.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        const bool ended = load.wait_for(std::chrono::milliseconds(kPatience)) == std::future_status::ready;
         if (!ended)
             m_workers.StopAll(); // else the test would wait for the load on its way out
         ASSERT_TRUE(ended);
@@ -159,17 +164,21 @@ TEST_F(WebPictureWorkersTest, ALoneFaultedPageIsSkipped)
     EXPECT_EQ(3u, PagesAsked().size());
 }
 
-TEST_F(WebPictureWorkersTest, StopEndsAStalledLoadSoon)
+TEST_F(WebPictureWorkersTest, StopCutsTheCallOfAWaitingLoad)
 {
     AddPictures(3);
-    m_double.Stall("mirelto.client.getwebpics");
+    // Held, the call ends only by the stop (or the release).
+    m_double.Hold(kPagesMethod);
     auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-    ASSERT_TRUE(WaitUntil([this] { return m_list->IsLoading() && !PagesAsked().empty(); }, 10000));
-    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        WaitUntil([this] { return m_list->IsLoading() && m_double.Held(kPagesMethod).waiting == 1; }, kPatience));
     m_workers.StopAll();
-    ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(5)));
+    const bool ended = load.wait_for(std::chrono::milliseconds(kPatience)) == std::future_status::ready;
+    if (!ended)
+        m_double.Release(kPagesMethod); // else the test would wait for the load on its way out
+    ASSERT_TRUE(ended) << "the load waits for a call the stop did not cut";
     EXPECT_FALSE(load.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    EXPECT_TRUE(WaitUntil([this] { return m_double.Held(kPagesMethod).hungUp == 1; }, kPatience));
     EXPECT_FALSE(m_list->IsLoading());
 }
 
