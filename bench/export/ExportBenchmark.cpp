@@ -8,7 +8,6 @@
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "PictureExport.h"
-#include "PictureScanner.h"
 #include "Unicode.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +96,7 @@ bool ExportOurs(const CExportSources& sources)
     settings.sizeMode = 0;
     settings.width = kLongSide;
     settings.height = kLongSide * kSourceHeight / kSourceWidth;
-    return CPictureExport(*g_mainCatalog, g_pictureScanner, settings, kQuality).ExportPictures(sources.Paths()).written
+    return CPictureExport(*g_mainCatalog, settings, kQuality).ExportPictures(sources.Paths()).written
         == kPictures;
 }
 
