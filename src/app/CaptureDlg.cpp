@@ -208,14 +208,11 @@ void CCaptureDlg::OnSnapshot()
 
 bool CCaptureDlg::SaveSnapshot(DWORD imageType) const
 {
-    // Written whole beside the chosen name first: a file the name held, which the dialog asked the user to replace,
-    // goes to the trash only as the snapshot takes its place.
-    const CString temporary = HiddenTemporaryPath(PathFolder(m_snapshotPath), PathFileName(m_snapshotPath));
-    if (!m_captureWnd.SaveFrame(temporary, imageType)) {
-        DeleteFile(temporary);
-        return false;
-    }
-    return PlaceFileReplacing(temporary, m_snapshotPath) == 0;
+    // A file the name held, which the dialog asked the user to replace, goes to the trash only as the snapshot
+    // takes its place.
+    return WriteFileReplacing(m_snapshotPath, [this, imageType](const CString& temporary) {
+        return m_captureWnd.SaveFrame(temporary, imageType) ? 0 : EIO;
+    }) == 0;
 }
 
 void CCaptureDlg::OnCloseButton()

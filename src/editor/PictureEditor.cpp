@@ -593,16 +593,12 @@ int CPictureEditor::SaveEditedPictureAs(DWORD type, const CString& target, const
         return EIO;
     // The metadata comes only from the picture's own file: a file put under its name is another picture's.
     const CString metadataSource = IsEditedFileInPlace() ? editedPath : CString();
-    // Written whole beside the chosen name first: a file the name held, which the dialog asked the user to replace,
-    // goes to the trash only as the new one takes its place.
-    const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
-    errno = 0;
-    if (!SaveEditedPicture(*picture, type, temporary, metadataSource)) {
-        const int error = errno != 0 ? errno : EIO;
-        DeleteFile(temporary);
-        return error;
-    }
-    return PlaceFileReplacing(temporary, target);
+    // A file the name held, which the dialog asked the user to replace, goes to the trash only as the new one
+    // takes its place.
+    return WriteFileReplacing(target, [&](const CString& temporary) {
+        errno = 0;
+        return SaveEditedPicture(*picture, type, temporary, metadataSource) ? 0 : errno != 0 ? errno : EIO;
+    });
 }
 
 BOOL CPictureEditor::SaveAsWithDialog()

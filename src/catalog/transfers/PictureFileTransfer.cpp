@@ -95,9 +95,16 @@ int CopyFileAs(const CString& source, const CString& target)
         return ENOENT;
     if (const std::optional<FileIdentity> identity = GetFileIdentity(source); identity == GetFileIdentity(target))
         return 0;
+    return WriteFileReplacing(target, [&source](const CString& temporary) { return CopyFileToNew(source, temporary); });
+}
+
+int WriteFileReplacing(const CString& target, const std::function<int(const CString& temporary)>& write)
+{
     const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
-    if (const int error = CopyFileToNew(source, temporary))
+    if (const int error = write(temporary)) {
+        DeleteFile(temporary);
         return error;
+    }
     return PlaceFileReplacing(temporary, target);
 }
 

@@ -10,6 +10,7 @@
 #include "CatalogRecords.h"
 #include "FileSystem.h"
 
+#include <functional>
 #include <vector>
 
 class CPictureCatalog;
@@ -73,6 +74,10 @@ int CopyFileAs(const CString& source, const CString& target);
 // (CTrashedOriginal). A name that a folder holds is refused (EISDIR). 0, or the error number with the target as
 // it was; a file that cannot be placed is removed.
 int PlaceFileReplacing(const CString& temporary, const CString& target);
+// Writes a file under the exact name the user chose: write fills a hidden temporary beside it (0, or the error
+// number), which then takes the name as PlaceFileReplacing places it. A failed write leaves no temporary. 0, or
+// the error number with the target as it was.
+int WriteFileReplacing(const CString& target, const std::function<int(const CString& temporary)>& write);
 
 // Moves a file or folder into the folder under the name, or the first free "name (n).ext" when it is taken, as
 // MoveFile does: the file itself, with all it keeps, never replacing anything. 0 and the path it lies at, or the
