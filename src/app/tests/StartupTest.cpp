@@ -19,9 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,22 +39,6 @@ std::vector<std::string> LoggedBox(UINT text, const CString& path)
     return {WideToUtf8(message)};
 }
 
-// Sets or clears a folder's immutable flag; false where the file system has none or refuses.
-bool SetImmutable(const std::string& path, bool immutable)
-{
-    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(folder);
-    return done;
-}
-
 // Makes a folder that not even the superuser can write (its mode, and for the superuser its immutable flag);
 // undone when the object goes.
 class CUnwritableFolder {
@@ -65,14 +46,14 @@ public:
     explicit CUnwritableFolder(const CString& path) : m_path(WideToUtf8(path))
     {
         ::chmod(m_path.c_str(), 0555);
-        m_immutable = ::geteuid() == 0 && SetImmutable(m_path, true);
+        m_immutable = ::geteuid() == 0 && mlt::test::SetImmutable(m_path, true);
     }
     CUnwritableFolder(const CUnwritableFolder&) = delete;
     CUnwritableFolder& operator=(const CUnwritableFolder&) = delete;
     ~CUnwritableFolder()
     {
         if (m_immutable)
-            SetImmutable(m_path, false);
+            mlt::test::SetImmutable(m_path, false);
         ::chmod(m_path.c_str(), 0755);
     }
 

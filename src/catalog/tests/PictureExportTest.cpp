@@ -635,6 +635,56 @@ TEST_F(PictureExportTest, AReplacedFileIsUnderItsNameOrInTheTrashAtEveryMoment)
     }
 }
 
+// Whatever moment a crash stops a conversion under a new name at, the picture's row names a file that is there, the
+// original or its conversion: a row left naming nothing would be taken by the next scan for a picture deleted, and
+// its albums, tags and faces would go with it.
+TEST_F(PictureExportTest, AConvertedPicturesRowNamesAFileThatIsThereAtEveryMoment)
+{
+    const CString source = Picture(u"p.jpg", 80, 60);
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    ASSERT_GT(pictureId, 0);
+    const auto rowName = [&] { return Rows("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId}); };
+    std::set<std::string> namedButMissing;
+    const mlt::test::TracedRun run = mlt::test::StopBeforeEachSystemCall(
+        [&] { Export(InPlace(1, 3, 100), {source}); },
+        [&] {
+            for (const std::string& name : rowName())
+                if (!IsRegularFile(PathJoin(m_source, Utf8ToCString(name))))
+                    namedButMissing.insert(name);
+        });
+    if (run == mlt::test::TracedRun::Untraceable)
+        GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+    ASSERT_EQ(mlt::test::TracedRun::Ended, run) << "the conversion ended in its child";
+
+    EXPECT_EQ(rowName(), std::vector<std::string>{"p.png"}) << "the row follows the conversion in the end";
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.png"}));
+    EXPECT_TRUE(namedButMissing.empty()) << "the row named a file that was not there: " << *namedButMissing.begin();
+}
+
+// An original that cannot leave its name (an immutable file, which even the superuser may not remove) leaves the
+// conversion to another name undone: the conversion gone, the row back on the original, nothing in the trash.
+TEST_F(PictureExportTest, AConversionWhoseOriginalCannotLeaveItsNameIsUndone)
+{
+    const CString source = Picture(u"p.jpg", 80, 60);
+    const std::string original = ReadFileBytes(source);
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    ASSERT_GT(pictureId, 0);
+    if (!mlt::test::SetImmutable(WideToUtf8(source), true))
+        GTEST_SKIP() << "this file system or process cannot make a file immutable";
+
+    const ExportResult result = Export(InPlace(1, 3, 100), {source});
+    mlt::test::SetImmutable(WideToUtf8(source), false);
+
+    EXPECT_EQ(result.written, 0);
+    ASSERT_EQ(result.failures.size(), 1U);
+    EXPECT_EQ(result.failures[0].error, EPERM);
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"}));
+    EXPECT_TRUE(ReadFileBytes(source) == original);
+    EXPECT_TRUE(Trashed().empty());
+    EXPECT_EQ(Rows("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId}),
+        std::vector<std::string>{"p.jpg"});
+}
+
 // The catalogue that cannot follow a conversion in place leaves it undone: the original back under its name and
 // out of the trash, the conversion gone, the rows as they were.
 TEST_F(PictureExportTest, AConversionInPlaceTheCatalogueCannotFollowIsUndone)

@@ -230,10 +230,9 @@ int CPictureExport::ReplaceByConversion(
         error = original.ReplaceBy(temporary);
         written = source;
     } else if (error == 0) {
-        // A name taken beside it puts the conversion under another one.
+        // A conversion under another name leaves the original its own until the catalogue names the conversion:
+        // a crash between the two then leaves the picture's row naming a file that is there, never nothing.
         error = PlaceFileUnderFreeName(temporary, name, folder, written);
-        if (error == 0 && (error = original.RemoveName()) != 0)
-            DeleteFile(written);
     }
     if (error != 0) {
         DeleteFile(temporary);
@@ -249,7 +248,12 @@ int CPictureExport::ReplaceByConversion(
         original.PutBack();
         return EIO;
     }
-    return 0;
+    if (written == source)
+        return 0;
+    // An original that cannot leave its name takes its row back, and the conversion goes.
+    if ((error = original.RemoveName()) != 0 && catalog.RecordConvertedPicture(written, source) >= 0)
+        DeleteFile(written);
+    return error;
 }
 
 int CPictureExport::TransferUnchanged(const CString& source, CString& written)

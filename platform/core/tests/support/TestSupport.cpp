@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <future>
 #include <grp.h>
+#include <linux/fs.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -65,6 +67,16 @@ std::string ReadFileBytes(const CString& path)
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << WideToUtf8(path);
     return bytes;
+}
+
+bool SetImmutable(const std::string& path, bool immutable)
+{
+    const CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int flags = 0;
+    if (!file.IsOpen() || ::ioctl(file.Get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ::ioctl(file.Get(), FS_IOC_SETFLAGS, &flags) == 0;
 }
 
 void RunWithPermissionsEnforced(const std::function<void()>& body)

@@ -35,6 +35,10 @@ private:
 void WriteFileBytes(const CString& path, const std::string& bytes);
 std::string ReadFileBytes(const CString& path);
 
+// Sets or clears the immutable flag of a file or folder, which not even the superuser may write, rename or
+// remove; false where the file system has none or the process may not set it.
+bool SetImmutable(const std::string& path, bool immutable);
+
 // Runs the body on a thread of its own that file permissions bind even when the tests run as root (the thread
 // gives up the capabilities that override them), and waits for it.
 void RunWithPermissionsEnforced(const std::function<void()>& body);
