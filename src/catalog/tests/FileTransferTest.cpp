@@ -557,15 +557,13 @@ TEST_F(DeviceImportTest, APictureCountedAsImportedIsWholeOnTheDisk)
     mlt::test::CTestMount disk(m_target);
     if (!disk.OnDiskImage(8 << 20))
         GTEST_SKIP() << "disk images cannot be made or mounted here";
-    const CString afterPowerCut = PathJoin(Folder(), u"after a power cut");
-    ASSERT_TRUE(CreateFolder(afterPowerCut));
-    mlt::test::CTestMount powerCut(afterPowerCut);
 
     const FileTransferResult result = Transfer().ImportFiles(m_card, m_target);
-    ASSERT_TRUE(powerCut.PowerCutOf(disk));
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
 
     EXPECT_EQ(result.done, 3);
-    EXPECT_EQ(FolderHolds(afterPowerCut),
+    EXPECT_EQ(FolderHolds(afterPowerCut.Folder()),
         (std::map<std::string, int>{{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}}));
     ExpectCardKeptAndTargetCatalogued();
 }

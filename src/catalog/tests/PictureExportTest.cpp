@@ -781,6 +781,28 @@ TEST_F(PictureExportTest, AJpegCutShortIsConvertedOnlyIntoACopy)
     EXPECT_TRUE(ReadFileBytes(source) == bytes);
 }
 
+// A move converts its picture into another disk's folder and then deletes the source: the conversion is under its
+// name on that disk, as a power cut right after the move would leave it, before the source goes.
+TEST_F(PictureExportTest, AMovedConversionIsOnItsDiskBeforeItsSourceGoes)
+{
+    mlt::test::CTestMount disk(m_target);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const CString source = Picture(u"m.jpg", 80, 60);
+    ExportSettings settings = ToTarget();
+    settings.operation = kExportMove;
+    settings.percent = 50;
+
+    ASSERT_EQ(Export(settings, {source}).written, 1);
+    ASSERT_FALSE(PathExists(source));
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    EXPECT_EQ(NamesIn(afterPowerCut.Folder()), (std::set<std::string>{"m.jpg"}));
+    EXPECT_TRUE(ReadFileBytes(PathJoin(afterPowerCut.Folder(), u"m.jpg"))
+        == ReadFileBytes(PathJoin(m_target, u"m.jpg")));
+}
+
 TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhenItFails)
 {
     const CString source = Picture(u"m.jpg");

@@ -94,12 +94,13 @@ int WriteExportTemporary(
     return error;
 }
 
-// The source of a move goes once its copy is whole in place. A source that cannot go (a read-only disk) takes its
-// copy back with it, so that a move that failed leaves the files as they were; 0, or the error number.
+// The source of a move goes once its copy is whole in place, its name on the disk: the two may lie on disks that
+// a power cut leaves each at another moment. A source that cannot go (a read-only disk) takes its copy back with
+// it, so that a move that failed leaves the files as they were; 0, or the error number.
 int RemoveMovedSource(const CString& source, const CString& copy)
 {
     errno = 0;
-    if (DeleteFile(source))
+    if (SyncFolder(PathFolder(copy)) && DeleteFile(source))
         return 0;
     const int error = ExportWriteError();
     if (PathExists(source))

@@ -142,6 +142,18 @@ private:
     std::optional<CTempFolder> m_imageFolder;
 };
 
+// A folder of its own where what a power cut would leave of a disk image is mounted, to be looked at.
+class CPowerCutView {
+public:
+    // Mounts what a power cut at this moment would leave of the disk (CTestMount::OnDiskImage).
+    bool Of(const CTestMount& disk) { return m_mount.PowerCutOf(disk); }
+    const CString& Folder() const { return m_folder.Path(); }
+
+private:
+    CTempFolder m_folder;
+    CTestMount m_mount{m_folder.Path()};
+};
+
 // Runs the body in a child process and kills it (SIGKILL) the moment an entry is made in the folder, as a crash or
 // a power cut stops a program in the middle of writing there; then waits for its end. True when it was killed so;
 // false when it ended (or could not start) before making anything there.
