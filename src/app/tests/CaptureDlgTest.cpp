@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -41,14 +40,11 @@ class CDialogActor {
 public:
     CDialogActor(const char16_t* title, std::function<void(CWnd&)> act)
         : m_thread([title, act = std::move(act)] {
-              HWND dialog = nullptr;
-              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-              while (!((dialog = FindWindow(u"#32770", title)) && IsWindowVisible(dialog))) {
-                  if (std::chrono::steady_clock::now() > until)
-                      return;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              const HWND dialog = mlt::test::WaitForShownDialog(title);
+              if (dialog == nullptr) {
+                  ADD_FAILURE() << "no dialog showed";
+                  return;
               }
-              std::this_thread::sleep_for(std::chrono::milliseconds(50));
               mlt::gui::CallOnUiThread([&] { act(*CWnd::FromHandle(dialog)); });
           })
     {}

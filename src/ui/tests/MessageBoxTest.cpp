@@ -71,9 +71,11 @@ public:
     explicit CBoxInspector(std::function<void(CWnd&)> inspect) : m_inspect(std::move(inspect))
     {
         m_thread = std::thread([this] {
-            HWND dialog = nullptr;
-            while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const HWND dialog = mlt::test::WaitForShownDialog();
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no box showed";
+                return;
+            }
             mlt::gui::CallOnUiThread([&] { m_inspect(*CWnd::FromHandle(dialog)); });
             ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(CCaptionDlg::kCloseButtonId, BN_CLICKED), 0);
         });

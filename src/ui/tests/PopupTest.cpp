@@ -131,9 +131,7 @@ TEST_F(Popups, ThePercentOnlyModeHasNoCancelButton)
     CString text;
     BOOL cancelShown = TRUE;
     std::thread look([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         popup.StepIt();
         popup.StepIt();
         mlt::gui::CallOnUiThread([&] {
@@ -155,9 +153,7 @@ TEST_F(Popups, ProgressPopupLooksCaptioned)
     popup.SetTitle(LoadStringResource(41287));
     popup.SetTotal(10);
     std::thread look([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         for (int i = 0; i < 4; ++i)
             popup.StepIt();
         mlt::gui::CallOnUiThread([&] {
@@ -181,9 +177,7 @@ TEST_F(Popups, TheBusyPopupAnimatesShowsThePercentAndClosesWhenFinished)
     CString text;
     int frames = 0;
     std::thread worker([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         popup.StepIt();
         popup.StepIt();
         Sleep(450); // two frames of the animation
@@ -207,13 +201,12 @@ TEST_F(Popups, AWorkersTextReplacesTheShownOne)
     popup.SetText(u"正在检测人脸...", 2);
     CString before, after;
     std::thread worker([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         mlt::gui::CallOnUiThread([&] { before = TextLineOf(popup); });
         popup.SetText(u"正在打开结果页面...", 2);
         // Posted: the line takes it with the window's next messages.
-        for (int tries = 0; tries < 200 && after != u"正在打开结果页面..."; ++tries) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kPumpPatience);
+        while (after != u"正在打开结果页面..." && std::chrono::steady_clock::now() < deadline) {
             Sleep(5);
             mlt::gui::CallOnUiThread([&] { after = TextLineOf(popup); });
         }
@@ -231,9 +224,7 @@ TEST_F(Popups, ABusyPopupWithoutTextHasNoTextLine)
     popup.SetText(u"", 2);
     BOOL lineShown = TRUE;
     std::thread worker([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         // The popup shows itself inside its initialisation, before it hides the line: the line is looked at
         // on the user-interface thread, where the initialisation has ended.
         mlt::gui::CallOnUiThread([&] { lineShown = popup.GetDlgItem(1339)->IsWindowVisible(); });
@@ -266,9 +257,8 @@ TEST_F(Popups, TheStartUpNoticeClosesWhenTold)
 {
     CNoticePopupDlg notice;
     std::thread application([&] {
-        HWND dialog = nullptr;
-        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-            Sleep(5);
+        const HWND dialog = mlt::test::WaitForShownDialog();
+        EXPECT_NE(nullptr, dialog);
         mlt::gui::CallOnUiThread([&] {
             const CWindowImage image = CaptureWindow(notice);
             EXPECT_EQ(0, image.GetAlpha(0, 0)) << "rounded corners";

@@ -368,7 +368,7 @@ CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int del
 CDialogAnswer::CDialogAnswer(std::vector<Message> messages, int delayMilliseconds)
 {
     m_thread = std::thread([this, seen = Dialogs(), messages = std::move(messages), delayMilliseconds]() mutable {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpPatience);
         const auto nextDialog = [&seen]() -> HWND {
             for (const HWND dialog : Dialogs()) {
                 if (std::find(seen.begin(), seen.end(), dialog) == seen.end() && IsWindowVisible(dialog))
@@ -408,6 +408,18 @@ bool AnswerReplaceQuestion(bool replace)
         return false;
     answer->click();
     return true;
+}
+
+HWND WaitForShownDialog(const char16_t* title)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpPatience);
+    HWND dialog = nullptr;
+    while (!((dialog = FindWindow(u"#32770", title)) && IsWindowVisible(dialog))) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return dialog;
 }
 
 HWND ShownDialog()

@@ -139,6 +139,9 @@ inline CDialogAnswer ClickInTurn(const std::vector<int>& controlIds)
     return CDialogAnswer(std::move(clicks));
 }
 
+// Waits off the user-interface thread, as long as what is bound to happen may take, for a dialog (a top-level
+// "#32770" window) of the title, or of any title when null, to show; null when none did.
+HWND WaitForShownDialog(const char16_t* title = nullptr);
 // The first dialog (top-level "#32770" window) shown now; null when none is.
 HWND ShownDialog();
 // Every dialog shown now, in the order they were made.
