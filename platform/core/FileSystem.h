@@ -110,6 +110,9 @@ int RemoveTree(const CString& path);
 // leaves the original whole, and never a half copy under the target's name. False with errno on failure, when
 // the original is where it was and nothing of the copy is left.
 bool MoveFile(const CString& from, const CString& to);
+// Renames a file or folder within its file system without ever replacing what lies at the target, not even what
+// another program makes there meanwhile. 0, or the error number: EEXIST for a taken name, EXDEV across file systems.
+int RenameWithoutReplacing(const CString& from, const CString& to);
 bool CopyFile(const CString& from, const CString& to, bool failIfExists);
 // How far a copy has gone once it returns: into the system's memory, which a power cut loses, or onto the disk too,
 // for a copy that is to outlast its original (pictures taken off a card that is wiped once they are in).

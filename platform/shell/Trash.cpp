@@ -236,14 +236,19 @@ int EnterTrashBeside(const std::string& original, const std::string& file)
 
 int SendToTrash(const CString& path)
 {
-    const TrashEntry entry = PrepareTrashEntry(path);
-    if (entry.error != 0)
-        return entry.error;
-    if (::rename(entry.original.c_str(), entry.file.c_str()) == 0)
-        return 0;
-    const int error = errno;
-    ::unlink(entry.record.c_str());
-    return error;
+    // A name that another program takes in files/ after the record was made stays its own: the item takes the next
+    // free one (the record's search passes over the taken name), until the names run out.
+    for (;;) {
+        const TrashEntry entry = PrepareTrashEntry(path);
+        if (entry.error != 0)
+            return entry.error;
+        const int error = RenameWithoutReplacing(Utf8ToCString(entry.original), Utf8ToCString(entry.file));
+        if (error == 0)
+            return 0;
+        ::unlink(entry.record.c_str());
+        if (error != EEXIST)
+            return error;
+    }
 }
 
 CTrashedOriginal::CTrashedOriginal(const CString& path)

@@ -95,6 +95,44 @@ TEST(Trash, PicturesOfOneNameKeepAnEntryEachAndLeaveWhatWasThere)
     EXPECT_EQ(paths, restorable);
 }
 
+// A file that another program puts under the picture's name in the trash while the picture is on its way there
+// (after its record is made, before it moves in) stays as it was: the picture takes another name, or stays where
+// it was, and is found exactly once.
+TEST(Trash, AFileThatTakesThePicturesTrashNameMeanwhileIsNotReplaced)
+{
+    CTempFolder dir;
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    const std::string trash = WideToUtf8(dir.File(u"data/Trash"));
+    const CString picture = dir.File(u"pictures/photo.jpg");
+    WriteFileBytes(picture, "the picture");
+    const CString takenName = Utf8ToCString(trash + "/files/photo.jpg");
+    bool taken = false;
+    const mlt::test::TracedRun run = mlt::test::StopBeforeEachSystemCall([&] { SendToTrash(picture); },
+        [&] {
+            if (!taken && PathExists(Utf8ToCString(trash + "/info/photo.jpg.trashinfo")) && !PathExists(takenName)) {
+                WriteFileBytes(takenName, "trashed by another program");
+                taken = true;
+            }
+        });
+    if (run == mlt::test::TracedRun::Untraceable)
+        GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+    ASSERT_EQ(mlt::test::TracedRun::Ended, run);
+    ASSERT_TRUE(taken) << "the picture's record was never seen before the picture moved in";
+
+    EXPECT_EQ("trashed by another program", ReadFileBytes(takenName));
+    int found = PathExists(picture) && ReadFileBytes(picture) == "the picture" ? 1 : 0;
+    for (const std::string& stored : NamesIn(trash + "/files")) {
+        const std::string bytes = ReadFileBytes(Utf8ToCString(trash + "/files/" + stored));
+        const CString record = Utf8ToCString(trash + "/info/" + stored + ".trashinfo");
+        if (bytes == "the picture" && PathExists(record)
+            && ReadFileBytes(record).find("\nPath=" + PercentEncodePath(WideToUtf8(picture)) + '\n')
+                != std::string::npos)
+            ++found;
+    }
+    EXPECT_EQ(1, found) << "the picture, in its place or restorable from the trash";
+}
+
 constexpr unsigned kUser = 4321;
 constexpr unsigned kOtherUser = 4322;
 
