@@ -203,6 +203,41 @@ TEST(TrashedOriginal, StaysInTheTrashOnlyOnceItsNameIsReplacedOrRemoved)
     }
 }
 
+// Once its successor has its name, a power cut leaves the replaced file in the trash with the record that tells the
+// desktop where it came from: without the record the desktop's trash cannot put it back.
+TEST(TrashedOriginal, IsInTheTrashWithItsRecordAfterAPowerCutOnceItsNameIsReplaced)
+{
+    CTempFolder dir;
+    const CString home = dir.File(u"disk");
+    ASSERT_TRUE(CreateFolder(home));
+    mlt::test::CTestMount disk(home);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(PathJoin(home, u"data")).c_str(), 1);
+    const CString picture = PathJoin(home, u"pictures/photo.jpg");
+    const CString successor = PathJoin(home, u"pictures/.photo.jpg.new");
+    WriteFileBytes(picture, "original");
+    WriteFileBytes(successor, "successor");
+    // Both on the disk before the replacement, as a picture and a successor written whole are.
+    ::sync();
+    {
+        CTrashedOriginal original(picture);
+        ASSERT_EQ(0, original.Error());
+        ASSERT_EQ(0, original.ReplaceBy(successor));
+    }
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    const CString trash = PathJoin(afterPowerCut.Folder(), u"data/Trash");
+    EXPECT_EQ("successor", ReadFileBytes(PathJoin(afterPowerCut.Folder(), u"pictures/photo.jpg")));
+    EXPECT_EQ("original", ReadFileBytes(PathJoin(trash, u"files/photo.jpg")));
+    EXPECT_NE(std::string::npos,
+        ReadFileBytes(PathJoin(trash, u"info/photo.jpg.trashinfo"))
+            .find("\nPath=" + PercentEncodePath(WideToUtf8(picture)) + '\n'))
+        << "the record names where the file came from";
+}
+
 // What stands at the top of the other file system before the user trashes a file there.
 enum class Planted {
     Nothing,
