@@ -175,8 +175,9 @@ bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
 // through a link) and renamed over the target once it is whole and on the disk: readers, and the disk after a
 // crash or a power cut, see the old file or the new one, never half of one. Until then only its owner may read
 // it. The temporary file is removed when the object goes without Commit; one that a killed writer left goes when
-// the next writer starts in the folder. A target without any write permission is refused (not open, EACCES). A
-// failure leaves errno saying why.
+// the next writer starts in the folder. A target without any write permission is refused (not open, EACCES), and
+// so is one this process may not write (its error), though its folder would let it be replaced. A failure leaves
+// errno saying why.
 class CReplacingFile {
 public:
     explicit CReplacingFile(const CString& target);
