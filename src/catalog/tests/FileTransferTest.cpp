@@ -219,6 +219,35 @@ TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
     ExpectCacheInvariants();
 }
 
+// The rows of deleted pictures go for good once the catalogue commits, wherever it lies: a picture on a disk of its
+// own is out of its folder and in that disk's trash on the disk by then, as a power cut right after the delete would
+// leave it. Back under its name, it would come back at the next scan as a new picture, without its albums, tags and
+// faces.
+TEST_F(FileTransferTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
+{
+    const CString folder = PathJoin(Folder(), u"disk");
+    ASSERT_TRUE(CreateFolder(folder));
+    mlt::test::CTestMount disk(folder);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const CString picture = PathJoin(folder, u"photos/p.jpg");
+    WritePicture(picture, 64, 48);
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE);
+    ASSERT_GT(pictureId, 0);
+    // The picture is on its disk before the delete, as one the user has kept for a while is.
+    ::sync();
+
+    const FileTransferResult result = Transfer().DeleteItems({{pictureId, true, picture}});
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    ASSERT_EQ(result.done, 1);
+    EXPECT_TRUE(Catalog().GetPicturePath(pictureId).IsEmpty());
+    EXPECT_TRUE(NamesIn(PathJoin(afterPowerCut.Folder(), u"photos")).empty()) << "the picture left its folder";
+    const CString trash = PathJoin(afterPowerCut.Folder(), u".Trash-" + Utf8ToCString(std::to_string(::getuid())));
+    EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
+}
+
 // A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
 TEST_F(FileTransferTest, ADeletedFolderTakesTheRowsOfItsWholeTree)
 {
