@@ -248,6 +248,34 @@ TEST_F(FileTransferTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
     EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
 }
 
+// A move's rows follow its pictures once the catalogue commits, wherever it lies: the pictures are under their new
+// names on their disk by then, as a power cut right after the move would leave them. Left under their old names,
+// the rows would name files that are not there, and the next scan would take the pictures for new ones.
+TEST_F(FileTransferTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
+{
+    const CString folder = PathJoin(Folder(), u"disk");
+    ASSERT_TRUE(CreateFolder(folder));
+    mlt::test::CTestMount disk(folder);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const CString picture = PathJoin(folder, u"photos/p.jpg");
+    const CString target = PathJoin(folder, u"trip");
+    WritePicture(picture, 64, 48);
+    ASSERT_TRUE(CreateFolder(target));
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE);
+    ASSERT_GT(pictureId, 0);
+    ::sync();
+
+    const FileTransferResult result = Transfer().MoveItems({{pictureId, 0, DropItem::kPicture, {}}}, target);
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    ASSERT_EQ(result.done, 1);
+    EXPECT_EQ(Catalog().GetPicturePath(pictureId), PathJoin(target, u"p.jpg"));
+    EXPECT_TRUE(NamesIn(PathJoin(afterPowerCut.Folder(), u"photos")).empty()) << "the picture left its folder";
+    EXPECT_EQ(NamesIn(PathJoin(afterPowerCut.Folder(), u"trip")), (std::set<std::string>{"p.jpg"}));
+}
+
 // A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
 TEST_F(FileTransferTest, ADeletedFolderTakesTheRowsOfItsWholeTree)
 {
