@@ -219,61 +219,60 @@ TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
     ExpectCacheInvariants();
 }
 
-// The rows of deleted pictures go for good once the catalogue commits, wherever it lies: a picture on a disk of its
-// own is out of its folder and in that disk's trash on the disk by then, as a power cut right after the delete would
-// leave it. Back under its name, it would come back at the next scan as a new picture, without its albums, tags and
-// faces.
-TEST_F(FileTransferTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
-{
-    const CString folder = PathJoin(Folder(), u"disk");
-    ASSERT_TRUE(CreateFolder(folder));
-    mlt::test::CTestMount disk(folder);
-    if (!disk.OnDiskImage(8 << 20))
-        GTEST_SKIP() << "disk images cannot be made or mounted here";
-    const CString picture = PathJoin(folder, u"photos/p.jpg");
-    WritePicture(picture, 64, 48);
-    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE);
-    ASSERT_GT(pictureId, 0);
-    // The picture is on its disk before the delete, as one the user has kept for a while is.
-    ::sync();
+// A catalogued picture, "photos/p.jpg", on a disk of its own, with the catalogue on another: what a power cut right
+// after a transfer leaves of that disk (PowerCut) must agree with the rows, whose commit outlasts it. A picture back
+// under a name its rows left would be taken by the next scan for a new one, without its albums, tags and faces.
+class PictureOnItsDiskTest : public FileTransferTest {
+protected:
+    void SetUp() override
+    {
+        FileTransferTest::SetUp();
+        ASSERT_TRUE(CreateFolder(m_disk));
+        if (!m_mount.OnDiskImage(8 << 20))
+            GTEST_SKIP() << "disk images cannot be made or mounted here";
+        WritePicture(m_picture, 64, 48);
+        m_pictureId = Catalog().ImportPictureFiles(ScannedPicture(m_picture), FALSE, FALSE);
+        ASSERT_GT(m_pictureId, 0);
+        // On its disk before the transfer, as a picture the user has kept for a while is.
+        ::sync();
+    }
 
-    const FileTransferResult result = Transfer().DeleteItems({{pictureId, true, picture}});
-    mlt::test::CPowerCutView afterPowerCut;
-    ASSERT_TRUE(afterPowerCut.Of(disk));
+    // The disk as a power cut at this moment would leave it, mounted at the view's folder.
+    void PowerCut() { ASSERT_TRUE(m_afterPowerCut.Of(m_mount)); }
+    CString AfterPowerCut(const char16_t* path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
+
+    const CString m_disk = PathJoin(Folder(), u"disk");
+    const CString m_picture = PathJoin(m_disk, u"photos/p.jpg");
+    int m_pictureId = 0;
+
+private:
+    mlt::test::CTestMount m_mount{m_disk};
+    mlt::test::CPowerCutView m_afterPowerCut;
+};
+
+TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
+{
+    const FileTransferResult result = Transfer().DeleteItems({{m_pictureId, true, m_picture}});
+    PowerCut();
 
     ASSERT_EQ(result.done, 1);
-    EXPECT_TRUE(Catalog().GetPicturePath(pictureId).IsEmpty());
-    EXPECT_TRUE(NamesIn(PathJoin(afterPowerCut.Folder(), u"photos")).empty()) << "the picture left its folder";
-    const CString trash = PathJoin(afterPowerCut.Folder(), u".Trash-" + Utf8ToCString(std::to_string(::getuid())));
+    EXPECT_TRUE(Catalog().GetPicturePath(m_pictureId).IsEmpty());
+    EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
+    const CString trash = AfterPowerCut(u".Trash-") + Utf8ToCString(std::to_string(::getuid()));
     EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
 }
 
-// A move's rows follow its pictures once the catalogue commits, wherever it lies: the pictures are under their new
-// names on their disk by then, as a power cut right after the move would leave them. Left under their old names,
-// the rows would name files that are not there, and the next scan would take the pictures for new ones.
-TEST_F(FileTransferTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
+TEST_F(PictureOnItsDiskTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
 {
-    const CString folder = PathJoin(Folder(), u"disk");
-    ASSERT_TRUE(CreateFolder(folder));
-    mlt::test::CTestMount disk(folder);
-    if (!disk.OnDiskImage(8 << 20))
-        GTEST_SKIP() << "disk images cannot be made or mounted here";
-    const CString picture = PathJoin(folder, u"photos/p.jpg");
-    const CString target = PathJoin(folder, u"trip");
-    WritePicture(picture, 64, 48);
+    const CString target = PathJoin(m_disk, u"trip");
     ASSERT_TRUE(CreateFolder(target));
-    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE);
-    ASSERT_GT(pictureId, 0);
-    ::sync();
-
-    const FileTransferResult result = Transfer().MoveItems({{pictureId, 0, DropItem::kPicture, {}}}, target);
-    mlt::test::CPowerCutView afterPowerCut;
-    ASSERT_TRUE(afterPowerCut.Of(disk));
+    const FileTransferResult result = Transfer().MoveItems({{m_pictureId, 0, DropItem::kPicture, {}}}, target);
+    PowerCut();
 
     ASSERT_EQ(result.done, 1);
-    EXPECT_EQ(Catalog().GetPicturePath(pictureId), PathJoin(target, u"p.jpg"));
-    EXPECT_TRUE(NamesIn(PathJoin(afterPowerCut.Folder(), u"photos")).empty()) << "the picture left its folder";
-    EXPECT_EQ(NamesIn(PathJoin(afterPowerCut.Folder(), u"trip")), (std::set<std::string>{"p.jpg"}));
+    EXPECT_EQ(Catalog().GetPicturePath(m_pictureId), PathJoin(target, u"p.jpg"));
+    EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
+    EXPECT_EQ(NamesIn(AfterPowerCut(u"trip")), (std::set<std::string>{"p.jpg"}));
 }
 
 // A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
