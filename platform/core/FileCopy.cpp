@@ -478,6 +478,11 @@ bool MoveFile(const CString& from, const CString& to)
     return error == 0;
 }
 
+int RenameWithoutReplacing(const CString& from, const CString& to)
+{
+    return RenameWithoutReplacing(WideToUtf8(from), WideToUtf8(to));
+}
+
 int CopyFileToNew(const CString& from, const CString& to, CopyDurability durability)
 {
     return CopyRegularFile(WideToUtf8(from), WideToUtf8(to), CopyOf(durability));

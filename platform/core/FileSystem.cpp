@@ -400,9 +400,14 @@ CReplacingFile::CReplacingFile(const CString& target)
     struct stat original {};
     const bool replaces = ::stat(m_target.c_str(), &original) == 0;
     // A file whose every write permission was taken away is not to change, even where its folder lets it be
-    // replaced (and for root, whom the permissions do not stop).
-    if (replaces && (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        errno = m_error = EACCES;
+    // replaced (and for root, whom the permissions do not stop); nor is one this process may not write, such as
+    // another user's in a shared folder, which the rename would make this user's.
+    const int refusal = !replaces                                        ? 0
+        : (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0        ? EACCES
+        : ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0 ? errno
+                                                                         : 0;
+    if (refusal != 0) {
+        errno = m_error = refusal;
         return;
     }
     // A rewrite is its writer's alone until it takes the original's mode; a new file gets what the umask leaves.

@@ -110,6 +110,9 @@ int RemoveTree(const CString& path);
 // leaves the original whole, and never a half copy under the target's name. False with errno on failure, when
 // the original is where it was and nothing of the copy is left.
 bool MoveFile(const CString& from, const CString& to);
+// Renames a file or folder within its file system without ever replacing what lies at the target, not even what
+// another program makes there meanwhile. 0, or the error number: EEXIST for a taken name, EXDEV across file systems.
+int RenameWithoutReplacing(const CString& from, const CString& to);
 bool CopyFile(const CString& from, const CString& to, bool failIfExists);
 // How far a copy has gone once it returns: into the system's memory, which a power cut loses, or onto the disk too,
 // for a copy that is to outlast its original (pictures taken off a card that is wiped once they are in).
@@ -172,8 +175,9 @@ bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
 // through a link) and renamed over the target once it is whole and on the disk: readers, and the disk after a
 // crash or a power cut, see the old file or the new one, never half of one. Until then only its owner may read
 // it. The temporary file is removed when the object goes without Commit; one that a killed writer left goes when
-// the next writer starts in the folder. A target without any write permission is refused (not open, EACCES). A
-// failure leaves errno saying why.
+// the next writer starts in the folder. A target without any write permission is refused (not open, EACCES), and
+// so is one this process may not write (its error), though its folder would let it be replaced. A failure leaves
+// errno saying why.
 class CReplacingFile {
 public:
     explicit CReplacingFile(const CString& target);

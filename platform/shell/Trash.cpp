@@ -130,8 +130,10 @@ std::string StoredName(const std::string& name, int n)
     return NameCutToBytes(name, room) + number;
 }
 
-// Creates the record under a name free in both info/ and files/; that name, or the error number.
-int CreateRecord(const TrashFolder& trash, const std::string& original, std::string& storedName)
+// Creates the record under a name free in both info/ and files/, its bytes on the disk for an entry that is to
+// outlast its original's name; that name, or the error number.
+int CreateRecord(
+    const TrashFolder& trash, const std::string& original, CopyDurability durability, std::string& storedName)
 {
     const std::string name = original.substr(original.find_last_of('/') + 1);
     const std::string recorded = trash.pathPrefix.empty() || original.rfind(trash.pathPrefix, 0) != 0
@@ -157,6 +159,8 @@ int CreateRecord(const TrashFolder& trash, const std::string& original, std::str
         errno = 0;
         const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
         int error = written ? 0 : errno != 0 ? errno : ENOSPC;
+        if (error == 0 && durability == CopyDurability::OnDisk && ::fsync(fd) != 0)
+            error = errno;
         if (::close(fd) != 0 && error == 0)
             error = errno;
         if (error == 0) {
@@ -190,7 +194,7 @@ struct TrashEntry {
     std::string record;
 };
 
-TrashEntry PrepareTrashEntry(const CString& path)
+TrashEntry PrepareTrashEntry(const CString& path, CopyDurability durability)
 {
     TrashEntry entry;
     std::error_code ec;
@@ -208,7 +212,7 @@ TrashEntry PrepareTrashEntry(const CString& path)
     entry.error = trash.error != 0 ? trash.error : EnsureTrashFolders(trash.root);
     std::string name;
     if (entry.error == 0)
-        entry.error = CreateRecord(trash, entry.original, name);
+        entry.error = CreateRecord(trash, entry.original, durability, name);
     if (entry.error == 0) {
         entry.file = trash.root + "/files/" + name;
         entry.record = trash.root + "/info/" + name + kRecordSuffix;
@@ -236,22 +240,29 @@ int EnterTrashBeside(const std::string& original, const std::string& file)
 
 int SendToTrash(const CString& path)
 {
-    const TrashEntry entry = PrepareTrashEntry(path);
-    if (entry.error != 0)
-        return entry.error;
-    if (::rename(entry.original.c_str(), entry.file.c_str()) == 0)
-        return 0;
-    const int error = errno;
-    ::unlink(entry.record.c_str());
-    return error;
+    // A name that another program takes in files/ after the record was made stays its own: the item takes the next
+    // free one (the record's search passes over the taken name), until the names run out.
+    for (;;) {
+        const TrashEntry entry = PrepareTrashEntry(path, CopyDurability::InMemory);
+        if (entry.error != 0)
+            return entry.error;
+        const int error = RenameWithoutReplacing(Utf8ToCString(entry.original), Utf8ToCString(entry.file));
+        if (error == 0)
+            return 0;
+        ::unlink(entry.record.c_str());
+        if (error != EEXIST)
+            return error;
+    }
 }
 
 CTrashedOriginal::CTrashedOriginal(const CString& path)
 {
-    TrashEntry entry = PrepareTrashEntry(path);
+    TrashEntry entry = PrepareTrashEntry(path, CopyDurability::OnDisk);
     m_error = entry.error != 0 ? entry.error : EnterTrashBeside(entry.original, entry.file);
-    // The trash's file is on the disk before the name can go: a power cut leaves the file in one place or both.
-    if (m_error == 0 && !SyncFolder(Utf8ToCString(ParentOf(entry.file)))) {
+    // The trash's file and its record are on the disk before the name can go: a power cut leaves the file in one
+    // place or both, and in the trash the desktop can put it back.
+    if (m_error == 0
+        && (!SyncFolder(Utf8ToCString(ParentOf(entry.record))) || !SyncFolder(Utf8ToCString(ParentOf(entry.file))))) {
         m_error = errno;
         ::unlink(entry.file.c_str());
     }

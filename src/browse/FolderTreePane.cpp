@@ -1,9 +1,12 @@
 #include "FolderTreePane.h"
 
 #include "AppState.h"
+#include "BatchRename.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
+#include "MessageDlg.h"
 #include "NodeTreePanes.h"
 #include "PaneDrawing.h"
 #include "ShellFileOperation.h"
@@ -237,5 +240,8 @@ bool CFolderTreePane::RenameFolder(const CString& oldPath, const CString& newPat
     SetCapture();
     const int error = RenameWithUndo(g_mainWindow.load(), oldPath, newPath);
     ReleaseCapture();
+    // The editor opens again on the old name; without the cause the user could not tell what to change.
+    if (error != 0)
+        ShowMessageBox(NotRenamedText(oldPath, FileErrorCause(error)), MB_OK, false);
     return error == 0;
 }

@@ -78,7 +78,7 @@ private:
     HTREEITEM FavouritesRoot() const { return m_favouritesTree.GetRootItem(); }
     void InsertFavourite(const FavouriteRecord& favourite);
     void CollectBelow(HTREEITEM parent, const CString& parentPath, std::vector<CString>& paths) const;
-    // Renames the folder on disk; false when it cannot be renamed.
+    // Renames the folder on disk; false, with the cause told, when it cannot be renamed.
     bool RenameFolder(const CString& oldPath, const CString& newPath);
 
     CNoSelectionCount m_noSelectionCount;

@@ -253,6 +253,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedRewrites,
         FailedRewriteCase{"WriteProtectedFile", DiskTrouble::WriteProtectedFile, EACCES}),
     [](const ::testing::TestParamInfo<FailedRewriteCase>& info) { return std::string(info.param.name); });
 
+// In a folder shared by several users, a picture another user keeps to themselves for writing is not the writer's to
+// change: renamed over, it would become the writer's, and its owner could no longer write it.
+TEST(RewritesByAnotherUser, LeaveAFileTheyMayNotWriteAsItWasAndWhoseItWas)
+{
+    constexpr unsigned kWriter = 4323;
+    CTempFolder dir;
+    ASSERT_EQ(0, ::chmod(WideToUtf8(dir.Path()).c_str(), 0777));
+    const CString path = dir.File(u"photo.jpg");
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(0, ::chown(WideToUtf8(path).c_str(), kOtherUser, kOtherGroup));
+    ASSERT_EQ(0, ::chmod(WideToUtf8(path).c_str(), 0644));
+
+    const int result = mlt::test::RunAsUser(kWriter, [&path] {
+        errno = 0;
+        CReplacingFile file(path);
+        return file.Write("new", 3) && file.Commit() ? 0 : errno;
+    });
+
+    EXPECT_EQ(EACCES, result) << std::strerror(result);
+    EXPECT_EQ("old", ReadFileBytes(path));
+    EXPECT_EQ(kOtherUser, StatOf(path).st_uid);
+    EXPECT_EQ(std::set<std::string>{"photo.jpg"}, NamesIn(dir.Path())) << "no temporary is left";
+}
+
 TEST(KilledRewrites, LeaveTheOriginalWholeAndTheirTemporaryGoesAtTheNextWriteThere)
 {
     CTempFolder dir;

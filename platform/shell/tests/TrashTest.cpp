@@ -95,6 +95,44 @@ TEST(Trash, PicturesOfOneNameKeepAnEntryEachAndLeaveWhatWasThere)
     EXPECT_EQ(paths, restorable);
 }
 
+// A file that another program puts under the picture's name in the trash while the picture is on its way there
+// (after its record is made, before it moves in) stays as it was: the picture takes another name, or stays where
+// it was, and is found exactly once.
+TEST(Trash, AFileThatTakesThePicturesTrashNameMeanwhileIsNotReplaced)
+{
+    CTempFolder dir;
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    const std::string trash = WideToUtf8(dir.File(u"data/Trash"));
+    const CString picture = dir.File(u"pictures/photo.jpg");
+    WriteFileBytes(picture, "the picture");
+    const CString takenName = Utf8ToCString(trash + "/files/photo.jpg");
+    bool taken = false;
+    const mlt::test::TracedRun run = mlt::test::StopBeforeEachSystemCall([&] { SendToTrash(picture); },
+        [&] {
+            if (!taken && PathExists(Utf8ToCString(trash + "/info/photo.jpg.trashinfo")) && !PathExists(takenName)) {
+                WriteFileBytes(takenName, "trashed by another program");
+                taken = true;
+            }
+        });
+    if (run == mlt::test::TracedRun::Untraceable)
+        GTEST_SKIP() << "this machine does not let a test follow its child's system calls";
+    ASSERT_EQ(mlt::test::TracedRun::Ended, run);
+    ASSERT_TRUE(taken) << "the picture's record was never seen before the picture moved in";
+
+    EXPECT_EQ("trashed by another program", ReadFileBytes(takenName));
+    int found = PathExists(picture) && ReadFileBytes(picture) == "the picture" ? 1 : 0;
+    for (const std::string& stored : NamesIn(trash + "/files")) {
+        const std::string bytes = ReadFileBytes(Utf8ToCString(trash + "/files/" + stored));
+        const CString record = Utf8ToCString(trash + "/info/" + stored + ".trashinfo");
+        if (bytes == "the picture" && PathExists(record)
+            && ReadFileBytes(record).find("\nPath=" + PercentEncodePath(WideToUtf8(picture)) + '\n')
+                != std::string::npos)
+            ++found;
+    }
+    EXPECT_EQ(1, found) << "the picture, in its place or restorable from the trash";
+}
+
 constexpr unsigned kUser = 4321;
 constexpr unsigned kOtherUser = 4322;
 
@@ -163,6 +201,41 @@ TEST(TrashedOriginal, StaysInTheTrashOnlyOnceItsNameIsReplacedOrRemoved)
                 << record;
         }
     }
+}
+
+// Once its successor has its name, a power cut leaves the replaced file in the trash with the record that tells the
+// desktop where it came from: without the record the desktop's trash cannot put it back.
+TEST(TrashedOriginal, IsInTheTrashWithItsRecordAfterAPowerCutOnceItsNameIsReplaced)
+{
+    CTempFolder dir;
+    const CString home = dir.File(u"disk");
+    ASSERT_TRUE(CreateFolder(home));
+    mlt::test::CTestMount disk(home);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(PathJoin(home, u"data")).c_str(), 1);
+    const CString picture = PathJoin(home, u"pictures/photo.jpg");
+    const CString successor = PathJoin(home, u"pictures/.photo.jpg.new");
+    WriteFileBytes(picture, "original");
+    WriteFileBytes(successor, "successor");
+    // Both on the disk before the replacement, as a picture and a successor written whole are.
+    ::sync();
+    {
+        CTrashedOriginal original(picture);
+        ASSERT_EQ(0, original.Error());
+        ASSERT_EQ(0, original.ReplaceBy(successor));
+    }
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    const CString trash = PathJoin(afterPowerCut.Folder(), u"data/Trash");
+    EXPECT_EQ("successor", ReadFileBytes(PathJoin(afterPowerCut.Folder(), u"pictures/photo.jpg")));
+    EXPECT_EQ("original", ReadFileBytes(PathJoin(trash, u"files/photo.jpg")));
+    EXPECT_NE(std::string::npos,
+        ReadFileBytes(PathJoin(trash, u"info/photo.jpg.trashinfo"))
+            .find("\nPath=" + PercentEncodePath(WideToUtf8(picture)) + '\n'))
+        << "the record names where the file came from";
 }
 
 // What stands at the top of the other file system before the user trashes a file there.

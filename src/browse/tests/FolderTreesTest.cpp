@@ -7,9 +7,12 @@
 #include "ShellFolderTree.h"
 
 #include "AppState.h"
+#include "BatchRename.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "FileErrorCause.h"
 #include "GuiTestSupport.h"
+#include "MessageBoxLog.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 #include "StandInComputer.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -454,9 +458,15 @@ TEST_F(FolderPane, RenamesAFolderByEditingItsLabel)
         SendKey(*editor, key);
     };
 
+    const std::string boxes = WideToUtf8(m_data.File(u"boxes.log"));
+    ::setenv("MLT_MESSAGE_BOX_LOG", boxes.c_str(), 1);
     rename(u"x10", VK_RETURN);
     EXPECT_TRUE(PumpUntil([&] { return tree.GetEditControl() != nullptr; })) << "a taken name opens the editor again";
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
     EXPECT_TRUE(fs::is_directory(Native(Home(u"x9"))));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(NotRenamedText(Home(u"x9"), FileErrorCause(EEXIST)))},
+        mlt::gui::ReadMessageBoxLog(boxes))
+        << "the refusal is told with the folder and its cause";
     SendKey(*tree.GetEditControl(), VK_ESCAPE);
     EXPECT_TRUE(PumpUntil([&] { return tree.GetEditControl() == nullptr; }));
     EXPECT_EQ(CString(u"x9"), tree.GetItemText(item));

@@ -219,6 +219,62 @@ TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
     ExpectCacheInvariants();
 }
 
+// A catalogued picture, "photos/p.jpg", on a disk of its own, with the catalogue on another: what a power cut right
+// after a transfer leaves of that disk (PowerCut) must agree with the rows, whose commit outlasts it. A picture back
+// under a name its rows left would be taken by the next scan for a new one, without its albums, tags and faces.
+class PictureOnItsDiskTest : public FileTransferTest {
+protected:
+    void SetUp() override
+    {
+        FileTransferTest::SetUp();
+        ASSERT_TRUE(CreateFolder(m_disk));
+        if (!m_mount.OnDiskImage(8 << 20))
+            GTEST_SKIP() << "disk images cannot be made or mounted here";
+        WritePicture(m_picture, 64, 48);
+        m_pictureId = Catalog().ImportPictureFiles(ScannedPicture(m_picture), FALSE, FALSE);
+        ASSERT_GT(m_pictureId, 0);
+        // On its disk before the transfer, as a picture the user has kept for a while is.
+        ::sync();
+    }
+
+    // The disk as a power cut at this moment would leave it, mounted at the view's folder.
+    void PowerCut() { ASSERT_TRUE(m_afterPowerCut.Of(m_mount)); }
+    CString AfterPowerCut(const char16_t* path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
+
+    const CString m_disk = PathJoin(Folder(), u"disk");
+    const CString m_picture = PathJoin(m_disk, u"photos/p.jpg");
+    int m_pictureId = 0;
+
+private:
+    mlt::test::CTestMount m_mount{m_disk};
+    mlt::test::CPowerCutView m_afterPowerCut;
+};
+
+TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
+{
+    const FileTransferResult result = Transfer().DeleteItems({{m_pictureId, true, m_picture}});
+    PowerCut();
+
+    ASSERT_EQ(result.done, 1);
+    EXPECT_TRUE(Catalog().GetPicturePath(m_pictureId).IsEmpty());
+    EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
+    const CString trash = AfterPowerCut(u".Trash-") + Utf8ToCString(std::to_string(::getuid()));
+    EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
+}
+
+TEST_F(PictureOnItsDiskTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
+{
+    const CString target = PathJoin(m_disk, u"trip");
+    ASSERT_TRUE(CreateFolder(target));
+    const FileTransferResult result = Transfer().MoveItems({{m_pictureId, 0, DropItem::kPicture, {}}}, target);
+    PowerCut();
+
+    ASSERT_EQ(result.done, 1);
+    EXPECT_EQ(Catalog().GetPicturePath(m_pictureId), PathJoin(target, u"p.jpg"));
+    EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
+    EXPECT_EQ(NamesIn(AfterPowerCut(u"trip")), (std::set<std::string>{"p.jpg"}));
+}
+
 // A folder sent to the trash takes the rows of every picture in its tree with it, its sub-folders' too.
 TEST_F(FileTransferTest, ADeletedFolderTakesTheRowsOfItsWholeTree)
 {

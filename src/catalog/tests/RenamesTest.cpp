@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -191,6 +192,29 @@ TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
         Text("select PIC_TAG_UPDATETIME from WEB_PICTURE_INFO where PIC_ID = ?", {b}));
     EXPECT_EQ(b, Catalog().GetPictureIdByPath(InFolder(u"it's new.jpg")));
     ExpectCacheInvariants();
+}
+
+// A batch's records are committed for good, wherever the catalogue lies: the pictures are under their new names on
+// their own disk by then, as a power cut right after the batch would leave them. Back under their old names they
+// would be taken by the next scan for new pictures, and their records would name nothing.
+TEST_F(RenamesTest, RenamedPicturesAreUnderTheirNewNamesOnTheirDiskOnceRecorded)
+{
+    const CString folder = InFolder(u"disk");
+    ASSERT_TRUE(CreateFolder(folder));
+    mlt::test::CTestMount disk(folder);
+    if (!disk.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const int a = Picture(u"disk/a.jpg");
+    const int b = Picture(u"disk/b.jpg");
+    ::sync();
+
+    std::vector<int> renamed;
+    Catalog().RenamePictureFile({{a, InFolder(u"disk/a2.jpg")}, {b, InFolder(u"disk/b2.jpg")}}, &renamed);
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(disk));
+
+    ASSERT_EQ((std::vector<int>{a, b}), renamed);
+    EXPECT_EQ(FileNamesIn(afterPowerCut.Folder()), (std::set<std::string>{"a2.jpg", "b2.jpg"}));
 }
 
 TEST_F(RenamesTest, ACancelledBatchStopsBeforeTheNextEntry)

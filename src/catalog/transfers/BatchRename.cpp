@@ -12,8 +12,10 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -107,6 +109,12 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
     constexpr auto kLongestHold = std::chrono::milliseconds(200);
     // The renames of this transaction whose records it holds.
     std::vector<size_t> recorded;
+    // Their files take their old names back when their records go.
+    const auto undoRecorded = [&] {
+        for (auto index = recorded.rbegin(); index != recorded.rend(); ++index)
+            progress.keepJournal |= !Undo(renames[*index]);
+        recorded.clear();
+    };
     CString failure;
     try {
         CCatalogTransaction transaction(m_catalog);
@@ -138,12 +146,22 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
             if (popup)
                 popup->Step();
         }
-        transaction.Commit();
+        // The new names reach the disk before their records: the commit outlasts a power cut, which would otherwise
+        // give the files their old names back and leave the records naming nothing.
+        std::set<CString> folders;
+        for (const size_t index : recorded)
+            folders.insert(PathFolder(renames[index].newPath));
+        errno = 0;
+        if (std::all_of(folders.begin(), folders.end(), [](const CString& folder) { return SyncFolder(folder); })) {
+            transaction.Commit();
+        } else {
+            failure = NotRenamedText(renames[recorded.front()].oldPath, FileErrorCause(errno != 0 ? errno : EIO));
+            undoRecorded();
+            progress.stopped = true;
+        }
     } catch (const CSQLite3Exception&) {
         // The records of the whole transaction are gone: so go the new names of its files.
-        for (auto index = recorded.rbegin(); index != recorded.rend(); ++index)
-            progress.keepJournal |= !Undo(renames[*index]);
-        recorded.clear();
+        undoRecorded();
         // The rename whose step met the error.
         failure = CatalogueNotWrittenText(renames[progress.next - 1]);
         progress.stopped = true;

@@ -8,9 +8,11 @@
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -122,6 +124,20 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     // What moved is recorded at its new place, without looking at the old one again (a cancel leaves the rest
     // where it was).
     const std::span<const Step> done = std::span(steps).first(doneCount);
+    // Only once the moves are on the disk: the catalogue's commit outlasts a power cut, and rows that followed files
+    // the power cut put back would name nothing. A folder put on the disk takes the renames into and out of it along.
+    std::set<CString> movedBetween;
+    for (const Step& step : done)
+        movedBetween.insert({FolderOfItem(step.from), FolderOfItem(step.to)});
+    errno = 0;
+    if (!std::all_of(
+            movedBetween.begin(), movedBetween.end(), [](const CString& folder) { return SyncFolder(folder); })) {
+        m_report.failedPath = targetFolder;
+        m_report.error = errno != 0 ? errno : EIO;
+        if (Undo(done))
+            DeleteFile(MoveJournalPath());
+        return kNothingMoved;
+    }
     const std::vector<DropItem> moved(movable.begin(), movable.begin() + static_cast<std::ptrdiff_t>(doneCount));
     if (m_catalog.RecordOwnMove(moved, targetFolder) == 1) {
         DeleteFile(MoveJournalPath());
