@@ -715,6 +715,48 @@ TEST_F(FolderMonitorTest, AnotherWritersRenameDuringTheProgramsMoveIsFollowed)
     ExpectCacheInvariants();
 }
 
+// A main window that answers the monitor's question which list it shows only once the program has left main, as a
+// thread given up on at exit goes on once what held it lets it go. Made by the test and never destroyed: the thread
+// asks it after the program's statics are gone. A picture it is told of ends the child with 0.
+class CWindowAnsweringPastMain : public CShownListWindow {
+public:
+    int GetCurrentKind() override
+    {
+        m_asked.SetEvent();
+        mlt::test::WaitUntilStaticsAreGone();
+        return CShownListWindow::GetCurrentKind();
+    }
+    void RefreshPictureWebState(int) override { mlt::test::EndPastMain(0); }
+
+    bool WaitUntilAsked() { return m_asked.Wait(60'000) == WAIT_OBJECT_0; }
+
+private:
+    CEvent m_asked{true};
+};
+
+TEST_F(FolderMonitorTest, AThreadGivenUpOnAtExitStillImportsAPictureOnceMainHasReturned)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    const CString shown = Disk(u"a");
+    const int status = mlt::test::RunPastTheEndOfMain([shown] {
+        auto* const window = new CWindowAnsweringPastMain;
+        window->SetShownList(0, PathWithTrailingSeparator(shown), {});
+        SetFolderMonitorWindow(window);
+        FolderMonitorOptions options;
+        options.quietTime = kQuietTime;
+        options.readMounts = [] { return std::vector<MountEntry>(); };
+        CFolderMonitor monitor(std::move(options));
+        monitor.StartMonitoring();
+        monitor.WaitForRequests();
+        WritePicture(PathJoin(shown, u"new.jpg"), 8, 8);
+        if (!window->WaitUntilAsked())
+            mlt::test::EndPastMain(2);
+        // The stop gives up on the thread, held, and the program leaves main.
+    });
+    EXPECT_EQ(0, status) << "the thread used what the program's exit had destroyed (-1: it crashed; 1: a "
+                            "sanitizer's report, on the error output)";
+}
+
 TEST_F(FolderMonitorTest, StopEndsTheThreadWhileEventsFloodIn)
 {
     Catalogue(u"a", {});
