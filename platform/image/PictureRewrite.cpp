@@ -132,30 +132,47 @@ bool EncodeTiffWithTagsOf(const CDib& dib, AlphaBytes alpha, InputBytes original
 
 } // namespace
 
-bool RewriteKeepsEverything(InputBytes original)
+RewriteLoss RewriteLossOf(InputBytes original)
 {
     // The part a file cut short is missing would be written as the grey its decoder filled in.
-    if (IsJpeg(original))
-        return JpegReachesItsEnd(original);
-    if (IsPng(original))
-        return PngRewriteKeepsEverything(original);
-    if (IsTiff(original))
-        return TiffRewriteKeepsEverything(original);
-    if (IsGif(original) || IsIco(original)) {
+    if (IsJpegCutShort(original))
+        return RewriteLoss::MissingPart;
+    bool keeps = true;
+    if (IsPng(original)) {
+        keeps = PngRewriteKeepsEverything(original);
+    } else if (IsTiff(original)) {
+        keeps = TiffRewriteKeepsEverything(original);
+    } else if (IsGif(original) || IsIco(original)) {
         DecodedPicture picture;
         DWORD decodedType = kImageTypeNone;
-        return DecodePicture(original, kImageTypeNone, {}, picture, decodedType) && picture.frameCount <= 1;
+        keeps = DecodePicture(original, kImageTypeNone, {}, picture, decodedType) && picture.frameCount <= 1;
     }
-    return true;
+    return keeps ? RewriteLoss::Nothing : RewriteLoss::MoreThanTheBitmap;
 }
 
-bool FileRewriteKeepsEverything(const char* path)
+RewriteLoss FileRewriteLoss(const char* path)
 {
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
     // A file that cannot be read holds nothing the rewrite could lose; writing it will tell what is wrong.
-    return !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize) || bytes.size() != fileSize
-        || RewriteKeepsEverything(bytes);
+    if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize) || bytes.size() != fileSize)
+        return RewriteLoss::Nothing;
+    return RewriteLossOf(bytes);
+}
+
+bool RewriteKeepsEverything(InputBytes original)
+{
+    return RewriteLossOf(original) == RewriteLoss::Nothing;
+}
+
+bool FileRewriteKeepsEverything(const char* path)
+{
+    return FileRewriteLoss(path) == RewriteLoss::Nothing;
+}
+
+bool IsJpegCutShort(InputBytes data)
+{
+    return IsJpeg(data) && !JpegReachesItsEnd(data);
 }
 
 bool EncodeKeepingMetadataOf(const CDib& dib, AlphaBytes alpha, DWORD imageType, InputBytes original, EncodedBytes& out)

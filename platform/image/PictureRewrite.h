@@ -7,12 +7,25 @@
 #include "Codecs.h"
 #include "ImageTypes.h"
 
-// Whether the library's bitmap, written over the file in its type, keeps everything the file held: false for
-// several frames or pages, samples deeper than 8 bits or a colour model other than grey, palette and RGB, an
-// animated PNG, chunks or tags that a rewrite cannot carry, and a JPEG cut short.
+// What the library's bitmap, written over the file in its type, would lose of what the file held.
+enum class RewriteLoss {
+    Nothing,
+    // The part a JPEG cut short lacks (IsJpegCutShort), which its decoder fills in grey.
+    MissingPart,
+    // Several frames or pages, samples deeper than 8 bits or a colour model other than grey, palette and RGB, an
+    // animated PNG, chunks or tags that a rewrite cannot carry.
+    MoreThanTheBitmap,
+};
+RewriteLoss RewriteLossOf(InputBytes original);
+// The same for a file on disk; Nothing when there is none that can be read.
+RewriteLoss FileRewriteLoss(const char* path);
+// Whether the rewrite loses nothing.
 bool RewriteKeepsEverything(InputBytes original);
-// The same for a file on disk; true when there is none that can be read.
 bool FileRewriteKeepsEverything(const char* path);
+
+// A JPEG whose scans stop before its end, as a copy or a download that stopped leaves it: it still decodes, the
+// part it lacks grey.
+bool IsJpegCutShort(InputBytes data);
 
 // The bitmap encoded in the type, with what the original (of any type) holds that the type can carry.
 bool EncodeKeepingMetadataOf(

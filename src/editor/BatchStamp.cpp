@@ -1,6 +1,7 @@
 #include "BatchStamp.h"
 
 #include "EditedPictureFile.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "PictureFileTransfer.h"
 #include "PictureRewrite.h"
@@ -53,7 +54,7 @@ int LastErrorOr(int fallback)
     return errno != 0 ? errno : fallback;
 }
 
-// Reads, stamps and writes one picture; 0 or an errno value.
+// Reads, stamps and writes one picture; 0, an errno value or kPictureCutShort.
 int StampOnePicture(const CString& source, const IPictureStamp& stamp, const BatchOutput& output)
 {
     if (!IsRegularFile(source))
@@ -62,9 +63,16 @@ int StampOnePicture(const CString& source, const IPictureStamp& stamp, const Bat
         return ENOTDIR;
     CxImage picture;
     const std::string sourcePath = WideToUtf8(source);
-    // The stamped picture is one bitmap: a file holding more (frames, pages, deep samples) would come out less.
-    if (!FileRewriteKeepsEverything(sourcePath.c_str()))
+    // The stamped picture is one bitmap: a file holding more (frames, pages, deep samples) would come out less, and
+    // the grey a JPEG cut short decodes with would be stamped as part of the picture.
+    switch (FileRewriteLoss(sourcePath.c_str())) {
+    case RewriteLoss::Nothing:
+        break;
+    case RewriteLoss::MissingPart:
+        return kPictureCutShort;
+    case RewriteLoss::MoreThanTheBitmap:
         return ENOTSUP;
+    }
     picture.Startup(kImageTypeJpg, sourcePath.c_str(), 0);
     // The type asked is only the expected one: a file of another format is read as what it is.
     if (!picture.Load(sourcePath.c_str(), kImageTypeJpg))

@@ -104,7 +104,7 @@ struct BatchOutput {
 
 struct BatchFailure {
     CString path;
-    // An errno value.
+    // An errno value, or kPictureCutShort (FileErrorCause.h).
     int error = 0;
 };
 

@@ -12,7 +12,7 @@ int g_lastAlbumId = 0;
 CString g_lastDate;
 int g_lastPersonId = 0;
 int g_sortMode = 0;
-std::vector<CString> g_pictureExtensions;
+std::vector<CString>& g_pictureExtensions = *new std::vector<CString>;
 int g_minPictureWidth = 0;
 int g_minPictureHeight = 0;
 std::vector<CString> g_recentTags;

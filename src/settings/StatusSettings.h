@@ -14,8 +14,9 @@ extern CString g_lastDate;
 extern int g_lastPersonId;
 extern int g_sortMode;
 // The picture extensions, each with its leading dot. Read without a lock by the scanner and the folder
-// monitor: nothing changes it after start-up.
-extern std::vector<CString> g_pictureExtensions;
+// monitor: nothing changes it after start-up. Never destroyed: a walk of a card or drive that stopped answering
+// is not waited for, and may still read it after the program has left main.
+extern std::vector<CString>& g_pictureExtensions;
 // 1 when the name's lower-cased extension (from the last ".", dot included; the whole name when it has no dot)
 // is one of g_pictureExtensions.
 BOOL IsPictureFileName(const CString& name);

@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "Unicode.h"
+#include "WindowSystem.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -125,6 +127,39 @@ TEST(ProgramLanguage, TheToolkitsOwnWidgetsSpeakChinese)
         EXPECT_TRUE(HasChinese(shown.text)) << shown.what << ": " << shown.text.toStdString();
     EXPECT_EQ(QStringLiteral("一月"), month->text());
     parent.DestroyWindow();
+}
+
+// Saving over a file that is there, the chooser asks itself whether to replace it: in the program's language too,
+// question and answers.
+TEST(ProgramLanguage, TheChoosersReplaceQuestionSpeaksChinese)
+{
+    const mlt::test::CTempFolder folder;
+    const CString there = folder.File(u"a.jpg");
+    mlt::test::WriteFileBytes(there, "not a picture");
+    CFileDialog dialog(FALSE, u"jpg", nullptr, OFN_OVERWRITEPROMPT, u"JPEG (*.jpg)|*.jpg||", nullptr);
+    dialog.m_ofn.lpstrInitialDir = folder.Path().GetString();
+    std::vector<ShownText> texts;
+    mlt::gui::PostToUiThread([&there, &texts] {
+        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
+        const HWND chooser = mlt::test::ShownDialog();
+        ::SendMessage(chooser, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(there.GetString()));
+        // Runs inside the question's own loop, which the chooser's OK below opens.
+        mlt::gui::PostToUiThread([&texts] {
+            const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+            ASSERT_TRUE(mlt::test::PumpUntil([&question] { return question() != nullptr; }));
+            texts.push_back({"the question", question()->text()});
+            for (const QAbstractButton* answer : question()->buttons())
+                texts.push_back({"an answer", answer->text()});
+            question()->button(QMessageBox::No)->click();
+        });
+        ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+        ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal()) << "the file is not replaced against the answer";
+    ASSERT_EQ(3U, texts.size()) << "the question, yes and no";
+    for (const ShownText& shown : texts)
+        EXPECT_TRUE(HasChinese(shown.text)) << shown.what << ": " << shown.text.toStdString();
+    EXPECT_EQ("not a picture", mlt::test::ReadFileBytes(there));
 }
 
 } // namespace

@@ -1,53 +1,58 @@
 #include "CatalogCaches.h"
 
-std::shared_mutex g_catalogCacheLock;
+// Never destroyed, none of them: a thread given up on at exit (the folder monitor's, held by a drive or a mount
+// that stopped answering) may still go through them after the program has left main.
 
-PictureRecordList g_pictureRecords;
-PictureRecordIndex g_pictureInfoCache;
-CPicturePathIndex g_pictureIdByPath;
+std::shared_mutex& g_catalogCacheLock = *new std::shared_mutex;
 
-FolderRecordList g_folderRecords;
-std::map<int, FolderRecordList::iterator> g_folderInfoCache;
-std::map<CString, int> g_folderIdByPath;
+PictureRecordList& g_pictureRecords = *new PictureRecordList;
+PictureRecordIndex& g_pictureInfoCache = *new PictureRecordIndex;
+CPicturePathIndex& g_pictureIdByPath = *new CPicturePathIndex;
 
-AlbumRecordList g_albumRecords;
-std::map<int, AlbumRecordList::iterator> g_albumInfoCache;
-std::map<CString, int> g_albumIdByName;
+FolderRecordList& g_folderRecords = *new FolderRecordList;
+std::map<int, FolderRecordList::iterator>& g_folderInfoCache = *new std::map<int, FolderRecordList::iterator>;
+std::map<CString, int>& g_folderIdByPath = *new std::map<CString, int>;
 
-PersonRecordList g_personRecords;
-std::map<int, PersonRecordList::iterator> g_personInfoCache;
-std::map<CString, int> g_personIdByName;
-std::map<int, CString> g_personNameById;
+AlbumRecordList& g_albumRecords = *new AlbumRecordList;
+std::map<int, AlbumRecordList::iterator>& g_albumInfoCache = *new std::map<int, AlbumRecordList::iterator>;
+std::map<CString, int>& g_albumIdByName = *new std::map<CString, int>;
 
-FaceRecordList g_faceRecords;
-std::multimap<int, FaceRecordList::iterator> g_facesByPicture;
+PersonRecordList& g_personRecords = *new PersonRecordList;
+std::map<int, PersonRecordList::iterator>& g_personInfoCache = *new std::map<int, PersonRecordList::iterator>;
+std::map<CString, int>& g_personIdByName = *new std::map<CString, int>;
+std::map<int, CString>& g_personNameById = *new std::map<int, CString>;
 
-FavouriteRecordList g_favouriteRecords;
-std::map<int, FavouriteRecordList::iterator> g_favouriteById;
+FaceRecordList& g_faceRecords = *new FaceRecordList;
+std::multimap<int, FaceRecordList::iterator>& g_facesByPicture = *new std::multimap<int, FaceRecordList::iterator>;
 
-std::map<int, CString> g_dateNames;
-absl::flat_hash_map<CString, int> g_dateIdByName;
+FavouriteRecordList& g_favouriteRecords = *new FavouriteRecordList;
+std::map<int, FavouriteRecordList::iterator>& g_favouriteById = *new std::map<int, FavouriteRecordList::iterator>;
 
-std::multimap<int, CString> g_tagWordsById;
-std::multimap<CString, int> g_tagIdByWord;
-std::multimap<CString, CString> g_tagWordsByLetter;
-std::multimap<int, char16_t> g_tagIndexLetters;
+std::map<int, CString>& g_dateNames = *new std::map<int, CString>;
+absl::flat_hash_map<CString, int>& g_dateIdByName = *new absl::flat_hash_map<CString, int>;
 
-RelationMap g_folderIdToPictureIds{RelationMap::Lookup::kByIndex};
-RelationMap g_pictureIdToFolderIds;
-RelationMap g_albumIdToPictureIds{RelationMap::Lookup::kByIndex};
-RelationMap g_pictureIdToAlbumIds;
-RelationMap g_dateIdToPictureIds{RelationMap::Lookup::kByIndex};
-RelationMap g_pictureIdToDateIds;
-RelationMap g_personIdToPictureIds{RelationMap::Lookup::kByIndex};
-RelationMap g_pictureIdToPersonIds;
-RelationMap g_tagIdToPictureIds{RelationMap::Lookup::kByIndex};
-RelationMap g_pictureIdToTagIds;
+std::multimap<int, CString>& g_tagWordsById = *new std::multimap<int, CString>;
+std::multimap<CString, int>& g_tagIdByWord = *new std::multimap<CString, int>;
+std::multimap<CString, CString>& g_tagWordsByLetter = *new std::multimap<CString, CString>;
+std::multimap<int, char16_t>& g_tagIndexLetters = *new std::multimap<int, char16_t>;
 
-PictureRecordList g_browseFolderEntries;
-std::map<CString, PictureRecordList::iterator> g_browseFolderEntryByPath;
-PictureRecordList g_browsePictureEntries;
-std::map<CString, PictureRecordList::iterator> g_browsePictureEntryByPath;
+RelationMap& g_folderIdToPictureIds = *new RelationMap{RelationMap::Lookup::kByIndex};
+RelationMap& g_pictureIdToFolderIds = *new RelationMap;
+RelationMap& g_albumIdToPictureIds = *new RelationMap{RelationMap::Lookup::kByIndex};
+RelationMap& g_pictureIdToAlbumIds = *new RelationMap;
+RelationMap& g_dateIdToPictureIds = *new RelationMap{RelationMap::Lookup::kByIndex};
+RelationMap& g_pictureIdToDateIds = *new RelationMap;
+RelationMap& g_personIdToPictureIds = *new RelationMap{RelationMap::Lookup::kByIndex};
+RelationMap& g_pictureIdToPersonIds = *new RelationMap;
+RelationMap& g_tagIdToPictureIds = *new RelationMap{RelationMap::Lookup::kByIndex};
+RelationMap& g_pictureIdToTagIds = *new RelationMap;
+
+PictureRecordList& g_browseFolderEntries = *new PictureRecordList;
+std::map<CString, PictureRecordList::iterator>& g_browseFolderEntryByPath
+    = *new std::map<CString, PictureRecordList::iterator>;
+PictureRecordList& g_browsePictureEntries = *new PictureRecordList;
+std::map<CString, PictureRecordList::iterator>& g_browsePictureEntryByPath
+    = *new std::map<CString, PictureRecordList::iterator>;
 
 const CString& PicturePathKey(const CString& fullPath)
 {

@@ -149,9 +149,11 @@ void CFolderChangeRules::OnDriveFileChanged(FileAction action, const CString& pa
             TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileRemoved(path); });
         break;
     case FileAction::Modified:
+        // Shown anew; a named pipe or a device written to is no picture, whatever its name.
         TellMainWindow([&path](IFolderMonitorWindow& mainWindow) {
             mainWindow.OnFileRemoved(path);
-            mainWindow.OnFileAdded(path);
+            if (IsRegularFile(path))
+                mainWindow.OnFileAdded(path);
         });
         break;
     case FileAction::OldName:

@@ -13,11 +13,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -458,6 +463,74 @@ TEST_F(FolderMonitorTest, RemovableMediaComeAndGoWithTheMountTable)
     EXPECT_EQ(1, monitorWindow.CountOf("FileAdded"));
 }
 
+struct DriveRuleCase {
+    const char* name;
+    // Made on a removable drive, which holds the picture a.jpg, before the monitor watches it.
+    std::function<void(const CString& drive)> before;
+    // Done there while the monitor watches it.
+    std::function<void(const CString& drive)> change;
+    // The main window's file calls, names relative to the drive, each once whatever the number of events.
+    std::set<std::string> calls;
+};
+
+class FolderMonitorDriveRules : public FolderMonitorTest, public ::testing::WithParamInterface<DriveRuleCase> {};
+
+TEST_P(FolderMonitorDriveRules, TheMainWindowHearsOfPicturesOnly)
+{
+    const CString drive = Disk(u"media");
+    ASSERT_TRUE(CreateFolder(drive));
+    WritePicture(PathJoin(drive, u"a.jpg"), 8, 8);
+    GetParam().before(drive);
+    if (IsSkipped())
+        return;
+    FolderMonitorOptions options;
+    options.readMounts = [drive] { return std::vector<MountEntry>{{drive, u"/dev/sdz1", u"vfat"}}; };
+    options.isRemovable = [](const CString& device) { return device == u"/dev/sdz1"; };
+    Start(std::move(options));
+    GetParam().change(drive);
+    Settle();
+    const std::string prefix = WideToUtf8(PathWithTrailingSeparator(drive));
+    std::set<std::string> calls;
+    for (std::string call : monitorWindow.Calls()) {
+        if (!call.starts_with("File") || call.find(prefix) == std::string::npos)
+            continue;
+        for (std::size_t at = call.find(prefix); at != std::string::npos; at = call.find(prefix))
+            call.erase(at, prefix.size());
+        calls.insert(call);
+    }
+    EXPECT_EQ(GetParam().calls, calls);
+}
+
+// Writes a byte to the file at the path, a named pipe or a device: open at both ends, a pipe waits for no reader.
+void WriteAByte(const CString& path)
+{
+    const int file = ::open(WideToUtf8(path).c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    EXPECT_EQ(1, ::write(file, "x", 1));
+    ::close(file);
+}
+
+// A changed picture is shown anew; neither a named pipe nor a device is a picture, whatever its name, so one written
+// to is not shown.
+const DriveRuleCase kDriveRuleCases[] = {
+    {"PictureWritten", [](const CString&) {},
+        [](const CString& drive) { WritePicture(PathJoin(drive, u"a.jpg"), 16, 16); },
+        {"FileAdded(a.jpg)", "FileRemoved(a.jpg)"}},
+    {"PipeWithAPicturesNameWritten",
+        [](const CString& drive) { ASSERT_EQ(0, ::mkfifo(WideToUtf8(PathJoin(drive, u"pipe.jpg")).c_str(), 0600)); },
+        [](const CString& drive) { WriteAByte(PathJoin(drive, u"pipe.jpg")); }, {"FileRemoved(pipe.jpg)"}},
+    {"DeviceWithAPicturesNameWritten",
+        [](const CString& drive) {
+            // The null device's numbers.
+            if (::mknod(WideToUtf8(PathJoin(drive, u"device.jpg")).c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)
+                GTEST_SKIP() << "making a device takes the superuser: " << std::strerror(errno);
+        },
+        [](const CString& drive) { WriteAByte(PathJoin(drive, u"device.jpg")); }, {"FileRemoved(device.jpg)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, FolderMonitorDriveRules, ::testing::ValuesIn(kDriveRuleCases),
+    [](const ::testing::TestParamInfo<DriveRuleCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FolderMonitorTest, FoldersBeyondTheWatchLimitAreRescannedAfterOneNotice)
 {
     Catalogue(u"a", {});
@@ -640,6 +713,48 @@ TEST_F(FolderMonitorTest, AnotherWritersRenameDuringTheProgramsMoveIsFollowed)
     EXPECT_EQ(renamed, Catalog().GetPictureIdByPath(Disk(u"a/r.jpg")));
     EXPECT_EQ(moved, Catalog().GetPictureIdByPath(Disk(u"b/p.jpg")));
     ExpectCacheInvariants();
+}
+
+// A main window that answers the monitor's question which list it shows only once the program has left main, as a
+// thread given up on at exit goes on once what held it lets it go. Made by the test and never destroyed: the thread
+// asks it after the program's statics are gone. A picture it is told of ends the child with 0.
+class CWindowAnsweringPastMain : public CShownListWindow {
+public:
+    int GetCurrentKind() override
+    {
+        m_asked.SetEvent();
+        mlt::test::WaitUntilStaticsAreGone();
+        return CShownListWindow::GetCurrentKind();
+    }
+    void RefreshPictureWebState(int) override { mlt::test::EndPastMain(0); }
+
+    bool WaitUntilAsked() { return m_asked.Wait(60'000) == WAIT_OBJECT_0; }
+
+private:
+    CEvent m_asked{true};
+};
+
+TEST_F(FolderMonitorTest, AThreadGivenUpOnAtExitStillImportsAPictureOnceMainHasReturned)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    const CString shown = Disk(u"a");
+    const int status = mlt::test::RunPastTheEndOfMain([shown] {
+        auto* const window = new CWindowAnsweringPastMain;
+        window->SetShownList(0, PathWithTrailingSeparator(shown), {});
+        SetFolderMonitorWindow(window);
+        FolderMonitorOptions options;
+        options.quietTime = kQuietTime;
+        options.readMounts = [] { return std::vector<MountEntry>(); };
+        CFolderMonitor monitor(std::move(options));
+        monitor.StartMonitoring();
+        monitor.WaitForRequests();
+        WritePicture(PathJoin(shown, u"new.jpg"), 8, 8);
+        if (!window->WaitUntilAsked())
+            mlt::test::EndPastMain(2);
+        // The stop gives up on the thread, held, and the program leaves main.
+    });
+    EXPECT_EQ(0, status) << "the thread used what the program's exit had destroyed (-1: it crashed; 1: a "
+                            "sanitizer's report, on the error output)";
 }
 
 TEST_F(FolderMonitorTest, StopEndsTheThreadWhileEventsFloodIn)

@@ -10,10 +10,10 @@
 #include "GifPalette.h"
 #include "ImageTypes.h"
 #include "JpegCodec.h"
-#include "JpegHead.h"
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
+#include "PictureRewrite.h"
 #include "TrashedOriginal.h"
 #include "Unicode.h"
 #include "xImage.h"
@@ -288,7 +288,7 @@ int CPictureExport::Reencode(
     if (!ReadFileBytes(WideToUtf8(source).c_str(), fileBytes, kMaxPictureFileBytes, fileSize))
         return errno != 0 ? errno : EIO;
     // A JPEG cut short decodes with its missing part grey: that may go into a copy, never take the original's place.
-    if (GivesUpSource() && IsJpeg(fileBytes) && !JpegReachesItsEnd(fileBytes))
+    if (GivesUpSource() && IsJpegCutShort(fileBytes))
         return kPictureCutShort;
 
     const auto wantedSizeOf = [this](int width, int height) {

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide work queues between the catalogue's threads and the records they carry. The records only
 // travel inside the process, so their texts are strings: a path longer than the old 260-character field
-// arrives whole.
+// arrives whole. The queues are never destroyed: a thread given up on at exit may still use them.
 
 #include "CString.h"
 #include "GuardedList.h"
@@ -38,13 +38,13 @@ struct FaceSearchRecord {
     int skipFlag = 0;
 };
 
-extern CGuardedList<ScannedPictureRecord> g_scannedPictureQueue;
-extern CGuardedList<ThumbnailRecord> g_thumbnailJobQueue;
-extern CGuardedList<ThumbnailRecord> g_thumbnailUpdateQueue;
-extern CGuardedList<FaceSearchRecord> g_faceSearchQueue;
+extern CGuardedList<ScannedPictureRecord>& g_scannedPictureQueue;
+extern CGuardedList<ThumbnailRecord>& g_thumbnailJobQueue;
+extern CGuardedList<ThumbnailRecord>& g_thumbnailUpdateQueue;
+extern CGuardedList<FaceSearchRecord>& g_faceSearchQueue;
 // Read, not taken, by the main window's handlers of WM_CATALOG_PICTURES_CHANGED and WM_SEARCH_FOLDERS_CHANGED.
-extern CGuardedList<int> g_pendingViewPictureIds;
-extern CGuardedList<int> g_pendingViewNodeIds;
+extern CGuardedList<int>& g_pendingViewPictureIds;
+extern CGuardedList<int>& g_pendingViewNodeIds;
 
 // The node ids already handed to the main window since the pending lists were last emptied.
 class CPendingViewNodeSet {
@@ -58,4 +58,4 @@ private:
     std::set<int> m_nodeIds;
 };
 
-extern CPendingViewNodeSet g_pendingViewNodeMap;
+extern CPendingViewNodeSet& g_pendingViewNodeMap;

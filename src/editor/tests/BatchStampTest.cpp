@@ -333,6 +333,27 @@ TEST_F(BatchRun, APictureOfSeveralFramesIsRefusedNotCutToOne)
     }
 }
 
+// A JPEG cut short (a copy or a download that stopped) decodes with its missing part grey, which a stamp would write
+// as part of the picture: it is refused, and the user told that the file is incomplete, not some other cause.
+TEST_F(BatchRun, AJpegCutShortIsRefusedForWhatItIs)
+{
+    const CString source = Source(u"cut.jpg");
+    std::string bytes = mlt::test::ReadFileBytes(source);
+    // Its scans stop before their end.
+    bytes.resize(bytes.size() - 16);
+    mlt::test::WriteFileBytes(source, bytes);
+    ASSERT_TRUE(ReadPicture(source).IsValid()) << "cut short, the picture still decodes";
+    for (const BOOL overwrite : {TRUE, FALSE}) {
+        const BatchRunResult result = RunBatchStamp(
+            {source}, WhiteMarkStamp({1, 1}, {}), {overwrite, overwrite ? CString() : m_folder.Path()}, nullptr);
+        EXPECT_EQ(0, result.written);
+        ASSERT_EQ(1U, result.failures.size());
+        EXPECT_EQ(kPictureCutShort, result.failures[0].error) << WideToUtf8(FileErrorCause(result.failures[0].error));
+        EXPECT_EQ(bytes, mlt::test::ReadFileBytes(source));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(ToFsPath(m_folder.Path())), {}));
+    }
+}
+
 TEST_F(BatchRun, AMissingOutputFolderFailsEveryPictureAndWritesNothing)
 {
     const CString source = Source(u"d.jpg");

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Unicode.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -359,6 +360,67 @@ TracedRun StopBeforeEachSystemCall(const std::function<void()>& body, const std:
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     return TracedRun::Failed;
+}
+
+namespace {
+
+// The child's status when no worker ended it.
+constexpr int kNoWorkerEnded = 125;
+
+// The gate of RunPastTheEndOfMain's worker, a pipe: plain numbers, which no static's destruction touches.
+int g_pastMainGate[2] = {-1, -1};
+
+// Registered before any static of the program is made, so that it runs once they are all destroyed: it lets the
+// worker go and waits for the worker to end the child.
+void LetTheWorkerGoPastMain()
+{
+    if (g_pastMainGate[1] < 0)
+        return;
+    constexpr char kGo = 'g';
+    [[maybe_unused]] const ssize_t written = ::write(g_pastMainGate[1], &kGo, 1);
+    // The worker ends the process; past a generous time, the child ends without it.
+    constexpr int kPatienceMs = 60'000;
+    ::poll(nullptr, 0, kPatienceMs);
+    ::_exit(kNoWorkerEnded);
+}
+
+struct CPastMainHook {
+    CPastMainHook() { std::atexit(LetTheWorkerGoPastMain); }
+};
+__attribute__((init_priority(101))) const CPastMainHook g_pastMainHook;
+
+} // namespace
+
+int RunPastTheEndOfMain(const std::function<void()>& body)
+{
+    if (::pipe2(g_pastMainGate, O_CLOEXEC) != 0)
+        return -1;
+    // What the streams hold is written once, by this process.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        std::exit(0);
+    }
+    ::close(g_pastMainGate[0]);
+    ::close(g_pastMainGate[1]);
+    g_pastMainGate[0] = g_pastMainGate[1] = -1;
+    if (child < 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != kNoWorkerEnded ? WEXITSTATUS(status) : -1;
+}
+
+void WaitUntilStaticsAreGone()
+{
+    char go = 0;
+    while (::read(g_pastMainGate[0], &go, 1) < 0 && errno == EINTR) {}
+}
+
+void EndPastMain(int status)
+{
+    ::_exit(status);
 }
 
 int RunAsUser(unsigned userId, const std::function<int()>& body)

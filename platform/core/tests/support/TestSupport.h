@@ -167,6 +167,17 @@ enum class TracedRun { Untraceable, Ended, Failed };
 // did not run to its end with 0.
 TracedRun StopBeforeEachSystemCall(const std::function<void()>& body, const std::function<void()>& atStop);
 
+// Runs the body in a child process that then leaves as a program leaves its main (exit(0)): every static of the
+// program is destroyed, in the order a program destroys them. A worker the body started that waits in
+// WaitUntilStaticsAreGone() goes on once the last of them is gone, as a worker left running at exit goes on once
+// what held it lets it go; it ends the child with EndPastMain. The child's exit status, or -1 when it did not end
+// normally (a crash) or no worker ended it within a generous time; a sanitizer's report ends it with 1.
+int RunPastTheEndOfMain(const std::function<void()>& body);
+// For a worker of RunPastTheEndOfMain's body: returns once every static of the program is destroyed.
+void WaitUntilStaticsAreGone();
+// Ends the child with the status, at once, from that worker.
+[[noreturn]] void EndPastMain(int status);
+
 // Runs the body in a child process under another user and group id (as setpriv --reuid --regid --clear-groups
 // would), without the superuser's capabilities; the body's result, or -1 when the child could not become that
 // user or did not end normally.
