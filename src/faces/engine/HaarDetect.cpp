@@ -21,6 +21,24 @@
 
 namespace {
 
+// An integral image of 32-bit elements for a picture: a row and a column larger, each row whole cache lines, an
+// odd number of them. The rows of a window then fall in every set of the data cache instead of crowding a few
+// sets and evicting each other there.
+class CIntegralImage : public CKeptMatrix {
+public:
+    CIntegralImage(KeptBlockKind kind, const CvMat* picture)
+        : CKeptMatrix(kind, picture->rows + 1, picture->cols + 1, CV_32SC1, RowStep(picture->cols + 1))
+    {}
+
+private:
+    static int RowStep(int cols)
+    {
+        constexpr int kLine = 64;
+        const int lines = (cols * static_cast<int>(sizeof(int)) + kLine - 1) / kLine;
+        return (lines | 1) * kLine;
+    }
+};
+
 // The first two stages are cheap and reject most windows; the rest run only where they passed.
 constexpr int kSplitStage = 2;
 
@@ -28,7 +46,7 @@ constexpr int kSplitStage = 2;
 class CCannyPruning {
 public:
     CCannyPruning(const CvMat* grey, const CvMat* greySum)
-        : m_edgeSum(KeptBlockKind::EdgeSum, grey->rows + 1, grey->cols + 1, CV_32SC1),
+        : m_edgeSum(KeptBlockKind::EdgeSum, grey),
           m_edgeStep(m_edgeSum.Get()->step / static_cast<int>(sizeof(int))),
           m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
           m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
@@ -85,7 +103,7 @@ private:
         return static_cast<long long>(origin[c.p0]) - origin[c.p1] - origin[c.p2] + origin[c.p3];
     }
 
-    CKeptMatrix m_edgeSum;
+    CIntegralImage m_edgeSum;
     int m_edgeStep;
     const int* m_greySum;
     int m_greyStep;
@@ -145,14 +163,14 @@ public:
         : m_grey(grey),
           m_cascade(cascade),
           m_hid(EnsureHidHaarClassifierCascade(cascade)),
-          m_sumBlock(KeptBlockKind::Sum, grey->rows + 1, grey->cols + 1, CV_32SC1),
+          m_sumBlock(KeptBlockKind::Sum, grey),
           m_sqsumBlock(KeptBlockKind::SquaredSum, grey->rows + 1, grey->cols + 1, CV_64FC1),
           m_sum(m_sumBlock.Get()),
           m_sqsum(m_sqsumBlock.Get()),
           m_inRuns(CanEvaluateHaarRuns(*m_hid))
     {
         if (m_hid->hasTiltedFeatures)
-            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey->rows + 1, grey->cols + 1, CV_32SC1).Get();
+            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
@@ -332,9 +350,9 @@ private:
     const CvMat* m_grey;
     CvHaarClassifierCascade* m_cascade;
     CvHidHaarClassifierCascade* m_hid;
-    CKeptMatrix m_sumBlock;
+    CIntegralImage m_sumBlock;
     CKeptMatrix m_sqsumBlock;
-    std::optional<CKeptMatrix> m_tiltedBlock;
+    std::optional<CIntegralImage> m_tiltedBlock;
     CvMat* m_sum;
     CvMat* m_sqsum;
     CvMat* m_tilted = nullptr;
