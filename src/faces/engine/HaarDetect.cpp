@@ -111,6 +111,26 @@ private:
     CornerOffsets m_greyCorners{};
 };
 
+// The integral image of the squared pixels in 32-bit integers, wrapping: every rectangle whose squared sum fits
+// gets it exactly, from half the memory of the double image.
+void IntegrateSquares32(const CvMat* grey, CvMat* squares)
+{
+    const int cols = grey->cols;
+    std::fill_n(reinterpret_cast<unsigned*>(squares->data.ptr), cols + 1, 0u);
+    for (int y = 0; y < grey->rows; ++y) {
+        const unsigned char* pixels = grey->data.ptr + static_cast<std::ptrdiff_t>(y) * grey->step;
+        const auto* above
+            = reinterpret_cast<const unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y) * squares->step);
+        auto* row = reinterpret_cast<unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y + 1) * squares->step);
+        unsigned rowSum = 0;
+        row[0] = 0;
+        for (int x = 0; x < cols; ++x) {
+            rowSum += static_cast<unsigned>(pixels[x]) * pixels[x];
+            row[x + 1] = above[x + 1] + rowSum;
+        }
+    }
+}
+
 struct ScanSettings {
     double scaleFactor;
     int minWidth;
@@ -172,6 +192,9 @@ public:
         if (m_hid->hasTiltedFeatures)
             m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
+        // Only the evaluation in runs reads it.
+        if (m_inRuns)
+            IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey).Get());
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
@@ -199,6 +222,8 @@ public:
             if (window.width < settings.minWidth || window.height < settings.minHeight)
                 continue;
             SetHaarImagesLeavingStages(m_cascade, m_sum, m_sqsum, m_tilted, f);
+            if (m_squares32)
+                BindHaarSquaredSums32(*m_hid, m_squares32->Get());
             BindHaarStages(*m_cascade, m_split);
             if (m_canny)
                 m_canny->SetWindow(window);
@@ -353,6 +378,7 @@ private:
     CIntegralImage m_sumBlock;
     CKeptMatrix m_sqsumBlock;
     std::optional<CIntegralImage> m_tiltedBlock;
+    std::optional<CIntegralImage> m_squares32;
     CvMat* m_sum;
     CvMat* m_sqsum;
     CvMat* m_tilted = nullptr;

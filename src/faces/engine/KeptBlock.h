@@ -11,6 +11,7 @@ enum class KeptBlockKind {
     GreyPicture,
     Sum,
     SquaredSum,
+    SquaredSum32,
     TiltedSum,
     Edges,
     EdgeSum,

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace faces_test;
@@ -96,9 +97,11 @@ TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
     Integrals integrals(grey);
     HaarCascadePtr cascade = GetParam().build();
     Outcomes outcomes;
-    for (double scale : {1.0, 1.6, 2.1, 2.3, 3.7, 5.5}) {
-        integrals.Bind(cascade.get(), scale);
+    for (const auto& [scale, with32Bits] :
+        {std::pair{1.0, false}, {1.0, true}, {1.6, true}, {2.1, false}, {2.3, true}, {3.7, false}, {5.5, true}}) {
+        integrals.Bind(cascade.get(), scale, with32Bits);
         const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        ASSERT_EQ(hid.squaredSums32 != nullptr, with32Bits);
         ForEachRun(*cascade, grey, 9, 5, [&](const HaarWindowRun& run, const int* offsets, int x, int y) {
             for (int i = 0; i < kHaarRunWindows; ++i)
                 ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y));
@@ -109,6 +112,30 @@ TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
     }
     EXPECT_GT(outcomes.passed, 1000);
     EXPECT_GT(outcomes.failed, 1000);
+}
+
+// Bright windows whose squared sums pass 2^31, up to the largest that 32 bits hold (a normalisation rectangle of
+// 66051 pixels of 255) and past it, where the double image takes over.
+TEST_P(HaarStageVectors, SquaredSumsIn32BitsGiveTheNormsUpToTheirLimit)
+{
+    cv::Mat grey(620, 620, CV_8UC1);
+    cv::RNG(11).fill(grey, cv::RNG::UNIFORM, 250, 256);
+    Integrals integrals(grey);
+    HaarCascadePtr cascade = GetParam().build();
+    const CvSize trained = cascade->orig_window_size;
+    for (const int side : {200, 257, 258}) {
+        // The scale whose normalisation rectangle is `side` pixels high.
+        const double scale = side / static_cast<double>(trained.height - 2);
+        integrals.Bind(cascade.get(), scale, true);
+        const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        ASSERT_EQ(hid.squaredSums32 != nullptr, hid.normArea <= 66051) << side;
+        ForEachRun(*cascade, grey, 7, 1, [&](const HaarWindowRun& run, const int*, int x, int y) {
+            for (int i = 0; i < kHaarRunWindows; ++i)
+                ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y)) << side;
+        });
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_P(HaarStageVectors, WindowsAnywhereAgreeWithEachWindow)
