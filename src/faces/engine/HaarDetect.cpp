@@ -1,11 +1,12 @@
 #include "HaarDetect.h"
 
 #include "CannyEdges.h"
+#include "EdgePresence.h"
 #include "HaarErrors.h"
 #include "HaarGrouping.h"
 #include "HaarStageVectors.h"
 #include "HidHaarCascade.h"
-#include "KeptMatrix.h"
+#include "IntegralImage.h"
 #include "OpenCvHandles.h"
 #include "Sync.h"
 
@@ -21,24 +22,6 @@
 
 namespace {
 
-// An integral image of 32-bit elements for a picture: a row and a column larger, each row whole cache lines, an
-// odd number of them. The rows of a window then fall in every set of the data cache instead of crowding a few
-// sets and evicting each other there.
-class CIntegralImage : public CKeptMatrix {
-public:
-    CIntegralImage(KeptBlockKind kind, const CvMat* picture)
-        : CKeptMatrix(kind, picture->rows + 1, picture->cols + 1, CV_32SC1, RowStep(picture->cols + 1))
-    {}
-
-private:
-    static int RowStep(int cols)
-    {
-        constexpr int kLine = 64;
-        const int lines = (cols * static_cast<int>(sizeof(int)) + kLine - 1) / kLine;
-        return (lines | 1) * kLine;
-    }
-};
-
 // The first two stages are cheap and reject most windows; the rest run only where they passed.
 constexpr int kSplitStage = 2;
 
@@ -46,21 +29,17 @@ constexpr int kSplitStage = 2;
 class CCannyPruning {
 public:
     CCannyPruning(const CvMat* grey, const CvMat* greySum)
-        : m_edgeSum(KeptBlockKind::EdgeSum, grey),
-          m_edgeStep(m_edgeSum.Get()->step / static_cast<int>(sizeof(int))),
+        : m_edgeMap(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1),
+          m_edges(FoundEdges(grey, m_edgeMap.Get())),
           m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
           m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
-    {
-        CKeptMatrix edges(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1);
-        FindCannyEdges(grey, edges.Get(), 0, 50);
-        cvIntegral(edges.Get(), m_edgeSum.Get());
-    }
+    {}
 
     void SetWindow(CvSize window)
     {
         const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
             cvRound(window.height * 0.7)};
-        m_edgeCorners = Corners(inner, m_edgeStep);
+        m_edges.SetRectangle(inner);
         m_greyCorners = Corners(inner, m_greyStep);
     }
 
@@ -69,21 +48,18 @@ public:
     public:
         CRow(const CCannyPruning* pruning, int y)
             : m_pruning(pruning),
-              m_edges(pruning
-                      ? reinterpret_cast<const int*>(pruning->m_edgeSum.Get()->data.ptr) + y * pruning->m_edgeStep
-                      : nullptr),
+              m_edges(pruning ? pruning->m_edges.Row(y) : nullptr),
               m_grey(pruning ? pruning->m_greySum + y * pruning->m_greyStep : nullptr)
         {}
 
         bool Rejects(int x) const
         {
-            return m_pruning
-                && (Sum(m_edges + x, m_pruning->m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning->m_greyCorners) < 20);
+            return m_pruning && (!m_pruning->m_edges.Holds(m_edges, x) || m_pruning->GreySum(m_grey + x) < 20);
         }
 
     private:
         const CCannyPruning* m_pruning;
-        const int* m_edges;
+        const std::uint16_t* m_edges;
         const int* m_grey;
     };
 
@@ -98,16 +74,22 @@ private:
             (r.y + r.height) * step + r.x + r.width};
     }
 
-    static long long Sum(const int* origin, const CornerOffsets& c)
+    static const CvMat* FoundEdges(const CvMat* grey, CvMat* edges)
     {
+        FindCannyEdges(grey, edges, 0, 50);
+        return edges;
+    }
+
+    long long GreySum(const int* origin) const
+    {
+        const CornerOffsets& c = m_greyCorners;
         return static_cast<long long>(origin[c.p0]) - origin[c.p1] - origin[c.p2] + origin[c.p3];
     }
 
-    CIntegralImage m_edgeSum;
-    int m_edgeStep;
+    CKeptMatrix m_edgeMap;
+    CEdgePresence m_edges;
     const int* m_greySum;
     int m_greyStep;
-    CornerOffsets m_edgeCorners{};
     CornerOffsets m_greyCorners{};
 };
 
@@ -183,18 +165,18 @@ public:
         : m_grey(grey),
           m_cascade(cascade),
           m_hid(EnsureHidHaarClassifierCascade(cascade)),
-          m_sumBlock(KeptBlockKind::Sum, grey),
+          m_sumBlock(KeptBlockKind::Sum, grey, CV_32SC1),
           m_sqsumBlock(KeptBlockKind::SquaredSum, grey->rows + 1, grey->cols + 1, CV_64FC1),
           m_sum(m_sumBlock.Get()),
           m_sqsum(m_sqsumBlock.Get()),
           m_inRuns(CanEvaluateHaarRuns(*m_hid))
     {
         if (m_hid->hasTiltedFeatures)
-            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey).Get();
+            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey, CV_32SC1).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
         // Only the evaluation in runs reads it.
         if (m_inRuns)
-            IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey).Get());
+            IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey, CV_32SC1).Get());
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;

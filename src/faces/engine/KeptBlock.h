@@ -14,7 +14,7 @@ enum class KeptBlockKind {
     SquaredSum32,
     TiltedSum,
     Edges,
-    EdgeSum,
+    EdgeCounts,
     EdgeMarks,
     EdgeFollowing,
     Count
