@@ -113,6 +113,40 @@ void IntegrateSquares32(const CvMat* grey, CvMat* squares)
     }
 }
 
+// The sum image again with the even and the odd columns of each row apart: the runs of the scale steps whose
+// windows lie two columns apart read it with one load per corner instead of two and a shuffle.
+class CColumnPlanes {
+public:
+    explicit CColumnPlanes(const CvMat* sum)
+        : m_oddStart((sum->cols + 1) / 2),
+          m_matrix(KeptBlockKind::ColumnPlanes, sum->rows, m_oddStart + sum->cols / 2, CV_32SC1,
+              CacheSpreadRowStep((m_oddStart + sum->cols / 2) * static_cast<int>(sizeof(int))))
+    {
+        const int step = m_matrix.Get()->step / static_cast<int>(sizeof(int));
+        for (int y = 0; y < sum->rows; ++y) {
+            const auto* from = reinterpret_cast<const int*>(sum->data.ptr + static_cast<std::ptrdiff_t>(y) * sum->step);
+            int* even = reinterpret_cast<int*>(m_matrix.Get()->data.ptr) + static_cast<std::ptrdiff_t>(y) * step;
+            int* odd = even + m_oddStart;
+            for (int x = 0; x + 1 < sum->cols; x += 2) {
+                even[x / 2] = from[x];
+                odd[x / 2] = from[x + 1];
+            }
+            if (sum->cols % 2 != 0)
+                even[sum->cols / 2] = from[sum->cols - 1];
+        }
+    }
+
+    HaarColumnPlanes View() const
+    {
+        return {reinterpret_cast<const int*>(m_matrix.Get()->data.ptr),
+            m_matrix.Get()->step / static_cast<int>(sizeof(int)), m_oddStart};
+    }
+
+private:
+    int m_oddStart;
+    CKeptMatrix m_matrix;
+};
+
 struct ScanSettings {
     double scaleFactor;
     int minWidth;
@@ -135,6 +169,7 @@ struct ScaleStep {
 struct RunAhead {
     int firstColumn = -1; // column index of window 0; -1 for none
     HaarWindowRun windows;
+    int planeOrigin = 0; // window 0's top-left element in the column planes, where the scale step reads them
     unsigned passedFirst = 0;
     unsigned passedSecond = 0;
     bool secondKnown = false;
@@ -175,6 +210,8 @@ public:
             m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey, CV_32SC1).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
         // Only the evaluation in runs reads it.
+        if (m_inRuns && !m_hid->hasTiltedFeatures)
+            m_planes.emplace(m_sum);
         if (m_inRuns)
             IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey, CV_32SC1).Get());
         if (cannyPruning)
@@ -207,6 +244,10 @@ public:
             if (m_squares32)
                 BindHaarSquaredSums32(*m_hid, m_squares32->Get());
             BindHaarStages(*m_cascade, m_split);
+            // Below a factor of two the windows lie two columns apart, from column 0.
+            m_inPlanes = m_planes && step == 2.0;
+            if (m_inPlanes)
+                m_planeStumps = HaarPlaneStumps(*m_hid, m_split, m_planes->View());
             if (m_canny)
                 m_canny->SetWindow(window);
             const int colSteps = cvRound((cols - window.width - margin) / step);
@@ -295,12 +336,22 @@ private:
         if (m_cascade->count == 1)
             return 1;
         if (!ahead.secondKnown) {
-            ahead.passedSecond = EvaluateHaarStageForRun(m_hid->stages[1], ahead.windows);
+            ahead.passedSecond = EvaluateRunStage(1, ahead);
             ahead.secondKnown = true;
         }
         if (!(ahead.passedSecond & lane))
             return -1;
         return m_cascade->count == kSplitStage ? 1 : kAwaitingLaterStages;
+    }
+
+    // One of the first stages for the run, in the column planes where the scale step reads them.
+    unsigned EvaluateRunStage(int stage, const RunAhead& ahead) const
+    {
+        const HidHaarStage& s = m_hid->stages[stage];
+        if (!m_inPlanes)
+            return EvaluateHaarStageForRun(s, ahead.windows);
+        const auto first = static_cast<std::size_t>(s.stumps - m_hid->stumps.data());
+        return EvaluateHaarStageInPlanes(s, m_planeStumps.data() + first, ahead.windows, ahead.planeOrigin);
     }
 
     // Evaluates the first stage for the windows from column index j on, when all of them lie inside.
@@ -314,7 +365,8 @@ private:
         for (int i = 0; i < kHaarRunWindows; ++i)
             ahead.windows.distances[i] = step.columns[j + i] - x;
         SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
-        ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
+        ahead.planeOrigin = m_inPlanes ? y * m_planes->View().step + x / 2 : 0;
+        ahead.passedFirst = EvaluateRunStage(0, ahead);
         ahead.secondKnown = false;
         return true;
     }
@@ -365,6 +417,9 @@ private:
     CvMat* m_sqsum;
     CvMat* m_tilted = nullptr;
     std::unique_ptr<CCannyPruning> m_canny;
+    std::optional<CColumnPlanes> m_planes; // for cascades without tilted features evaluated in runs
+    std::vector<HidHaarStump> m_planeStumps; // the first stages' at the scale step, when it reads the planes
+    bool m_inPlanes = false;
     bool m_inRuns; // stages evaluated for eight windows at once
     int m_split = 0; // a window that fails before this stage is not reported
 };

@@ -73,6 +73,16 @@ struct EvenColumns {
     int origin; // the first window's top-left element in the sum image
 };
 
+// Windows two columns apart from an even column, read in the column planes: one load per corner.
+struct PlaneColumns : InOrder {
+    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
+    {
+        return ColumnRectSums(stump.origin + origin, stump.corners[k]);
+    }
+
+    int origin; // the first window's top-left element in the planes
+};
+
 // Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
 template <int Loads>
 struct SpreadColumns : InOrder {
@@ -148,12 +158,13 @@ MLT_AVX2_INLINE __m256 NearTie(__m256 difference, const float& margin)
 // margins allow for) is evaluated again on its own in double precision, so every outcome is exactly the one the
 // window gets on its own.
 template <typename Layout>
-MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
+MLT_AVX2_TARGET unsigned EvaluateStage(
+    const HidHaarStage& stage, const HidHaarStump* stumps, const HaarWindowRun& run, const Layout& layout)
 {
     const __m256 norms = Layout::Lanes(run.varianceNorms);
     __m256 unsure = _mm256_cmp_ps(norms, _mm256_set1_ps(static_cast<float>(kMaxHaarVarianceNorm)), _CMP_NLE_UQ);
     __m256 stageSum = _mm256_setzero_ps();
-    for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
+    for (const HidHaarStump* stump = stumps; stump != stumps + stage.count; ++stump) {
         __m256 feature = _mm256_add_ps(WeightedRectSums(layout, *stump, 0), WeightedRectSums(layout, *stump, 1));
         if (stump->rectCount > 2)
             feature = _mm256_add_ps(feature, WeightedRectSums(layout, *stump, 2));
@@ -328,22 +339,51 @@ MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid,
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
 {
     if (EvenlyTwoApart(run))
-        return EvaluateStage(stage, run, EvenColumns{run.origin});
+        return EvaluateStage(stage, stage.stumps, run, EvenColumns{run.origin});
     switch (run.distances[kHaarRunWindows - 1] / kLanesPerLoad + 1) {
     case 1:
-        return EvaluateStage(stage, run, SpreadColumns<1>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<1>(run));
     case 2:
-        return EvaluateStage(stage, run, SpreadColumns<2>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<2>(run));
     case 3:
-        return EvaluateStage(stage, run, SpreadColumns<3>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<3>(run));
     case kMaxLoads:
-        return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<kMaxLoads>(run));
     default:
-        return EvaluateStage(stage, run, ScatteredWindows(run));
+        return EvaluateStage(stage, stage.stumps, run, ScatteredWindows(run));
     }
 }
 
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
-    return EvaluateStage(stage, windows, ScatteredWindows(windows));
+    return EvaluateStage(stage, stage.stumps, windows, ScatteredWindows(windows));
+}
+
+std::vector<HidHaarStump> HaarPlaneStumps(
+    const CvHidHaarClassifierCascade& hid, int stages, const HaarColumnPlanes& planes)
+{
+    std::vector<HidHaarStump> moved;
+    for (int s = 0; s < stages; ++s) {
+        const HidHaarStage& stage = hid.stages[s];
+        for (int j = 0; j < stage.count; ++j) {
+            HidHaarStump stump = stage.stumps[j];
+            stump.origin = planes.data;
+            for (int k = 0; k < stump.rectCount; ++k) {
+                for (int& corner : stump.corners[k]) {
+                    // A window's column is even, so a corner's column parity is its own.
+                    const int row = corner / hid.sumStep;
+                    const int column = corner % hid.sumStep;
+                    corner = row * planes.step + (column % 2 != 0 ? planes.oddStart : 0) + column / 2;
+                }
+            }
+            moved.push_back(stump);
+        }
+    }
+    return moved;
+}
+
+MLT_AVX2_TARGET unsigned EvaluateHaarStageInPlanes(
+    const HidHaarStage& stage, const HidHaarStump* planeStumps, const HaarWindowRun& run, int planeOrigin)
+{
+    return EvaluateStage(stage, planeStumps, run, PlaneColumns{{}, planeOrigin});
 }

@@ -10,6 +10,7 @@ enum class KeptBlockKind {
     WorkingPicture,
     GreyPicture,
     Sum,
+    ColumnPlanes,
     SquaredSum,
     SquaredSum32,
     TiltedSum,
