@@ -513,7 +513,9 @@ void SetHaarImagesLeavingStages(CvHaarClassifierCascade* cascade, const CvArr* s
 
     const CvRect norm{cvRound(scale), cvRound(scale), cvRound((cascade->orig_window_size.width - 2) * scale),
         cvRound((cascade->orig_window_size.height - 2) * scale)};
-    hid->invWindowArea = 1.0 / (static_cast<double>(norm.width) * norm.height);
+    hid->normArea = static_cast<long long>(norm.width) * norm.height;
+    hid->invWindowArea = 1.0 / static_cast<double>(hid->normArea);
+    hid->squaredSums32 = nullptr;
     const HidHaarRect sumCorners = ScaledCorners(norm, false, hid->sumStep);
     const HidHaarRect sqsumCorners = ScaledCorners(norm, false, hid->sqsumStep);
     hid->p0 = sumCorners.p0, hid->p1 = sumCorners.p1, hid->p2 = sumCorners.p2, hid->p3 = sumCorners.p3;
@@ -521,6 +523,14 @@ void SetHaarImagesLeavingStages(CvHaarClassifierCascade* cascade, const CvArr* s
 
     hid->boundStages = 0;
     hid->currentBinding = KeptBindingFor(*hid, scale);
+}
+
+void BindHaarSquaredSums32(CvHidHaarClassifierCascade& hid, const CvMat* squaredSums32)
+{
+    constexpr long long kLargestSquare = 255 * 255;
+    const bool exact = squaredSums32 && hid.normArea * kLargestSquare <= 0xFFFFFFFFLL
+        && squaredSums32->step == hid.sum.step && CV_ARE_SIZES_EQ(squaredSums32, &hid.sum);
+    hid.squaredSums32 = exact ? reinterpret_cast<const unsigned*>(squaredSums32->data.ptr) : nullptr;
 }
 
 void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)

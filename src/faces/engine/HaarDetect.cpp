@@ -1,11 +1,12 @@
 #include "HaarDetect.h"
 
 #include "CannyEdges.h"
+#include "EdgePresence.h"
 #include "HaarErrors.h"
 #include "HaarGrouping.h"
 #include "HaarStageVectors.h"
 #include "HidHaarCascade.h"
-#include "KeptMatrix.h"
+#include "IntegralImage.h"
 #include "OpenCvHandles.h"
 #include "Sync.h"
 
@@ -28,21 +29,17 @@ constexpr int kSplitStage = 2;
 class CCannyPruning {
 public:
     CCannyPruning(const CvMat* grey, const CvMat* greySum)
-        : m_edgeSum(KeptBlockKind::EdgeSum, grey->rows + 1, grey->cols + 1, CV_32SC1),
-          m_edgeStep(m_edgeSum.Get()->step / static_cast<int>(sizeof(int))),
+        : m_edgeMap(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1),
+          m_edges(FoundEdges(grey, m_edgeMap.Get())),
           m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
           m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
-    {
-        CKeptMatrix edges(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1);
-        FindCannyEdges(grey, edges.Get(), 0, 50);
-        cvIntegral(edges.Get(), m_edgeSum.Get());
-    }
+    {}
 
     void SetWindow(CvSize window)
     {
         const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
             cvRound(window.height * 0.7)};
-        m_edgeCorners = Corners(inner, m_edgeStep);
+        m_edges.SetRectangle(inner);
         m_greyCorners = Corners(inner, m_greyStep);
     }
 
@@ -51,21 +48,18 @@ public:
     public:
         CRow(const CCannyPruning* pruning, int y)
             : m_pruning(pruning),
-              m_edges(pruning
-                      ? reinterpret_cast<const int*>(pruning->m_edgeSum.Get()->data.ptr) + y * pruning->m_edgeStep
-                      : nullptr),
+              m_edges(pruning ? pruning->m_edges.Row(y) : nullptr),
               m_grey(pruning ? pruning->m_greySum + y * pruning->m_greyStep : nullptr)
         {}
 
         bool Rejects(int x) const
         {
-            return m_pruning
-                && (Sum(m_edges + x, m_pruning->m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning->m_greyCorners) < 20);
+            return m_pruning && (!m_pruning->m_edges.Holds(m_edges, x) || m_pruning->GreySum(m_grey + x) < 20);
         }
 
     private:
         const CCannyPruning* m_pruning;
-        const int* m_edges;
+        const std::uint16_t* m_edges;
         const int* m_grey;
     };
 
@@ -80,17 +74,77 @@ private:
             (r.y + r.height) * step + r.x + r.width};
     }
 
-    static long long Sum(const int* origin, const CornerOffsets& c)
+    static const CvMat* FoundEdges(const CvMat* grey, CvMat* edges)
     {
+        FindCannyEdges(grey, edges, 0, 50);
+        return edges;
+    }
+
+    long long GreySum(const int* origin) const
+    {
+        const CornerOffsets& c = m_greyCorners;
         return static_cast<long long>(origin[c.p0]) - origin[c.p1] - origin[c.p2] + origin[c.p3];
     }
 
-    CKeptMatrix m_edgeSum;
-    int m_edgeStep;
+    CKeptMatrix m_edgeMap;
+    CEdgePresence m_edges;
     const int* m_greySum;
     int m_greyStep;
-    CornerOffsets m_edgeCorners{};
     CornerOffsets m_greyCorners{};
+};
+
+// The integral image of the squared pixels in 32-bit integers, wrapping: every rectangle whose squared sum fits
+// gets it exactly, from half the memory of the double image.
+void IntegrateSquares32(const CvMat* grey, CvMat* squares)
+{
+    const int cols = grey->cols;
+    std::fill_n(reinterpret_cast<unsigned*>(squares->data.ptr), cols + 1, 0u);
+    for (int y = 0; y < grey->rows; ++y) {
+        const unsigned char* pixels = grey->data.ptr + static_cast<std::ptrdiff_t>(y) * grey->step;
+        const auto* above
+            = reinterpret_cast<const unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y) * squares->step);
+        auto* row = reinterpret_cast<unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y + 1) * squares->step);
+        unsigned rowSum = 0;
+        row[0] = 0;
+        for (int x = 0; x < cols; ++x) {
+            rowSum += static_cast<unsigned>(pixels[x]) * pixels[x];
+            row[x + 1] = above[x + 1] + rowSum;
+        }
+    }
+}
+
+// The sum image again with the even and the odd columns of each row apart: the runs of the scale steps whose
+// windows lie two columns apart read it with one load per corner instead of two and a shuffle.
+class CColumnPlanes {
+public:
+    explicit CColumnPlanes(const CvMat* sum)
+        : m_oddStart((sum->cols + 1) / 2),
+          m_matrix(KeptBlockKind::ColumnPlanes, sum->rows, m_oddStart + sum->cols / 2, CV_32SC1,
+              CacheSpreadRowStep((m_oddStart + sum->cols / 2) * static_cast<int>(sizeof(int))))
+    {
+        const int step = m_matrix.Get()->step / static_cast<int>(sizeof(int));
+        for (int y = 0; y < sum->rows; ++y) {
+            const auto* from = reinterpret_cast<const int*>(sum->data.ptr + static_cast<std::ptrdiff_t>(y) * sum->step);
+            int* even = reinterpret_cast<int*>(m_matrix.Get()->data.ptr) + static_cast<std::ptrdiff_t>(y) * step;
+            int* odd = even + m_oddStart;
+            for (int x = 0; x + 1 < sum->cols; x += 2) {
+                even[x / 2] = from[x];
+                odd[x / 2] = from[x + 1];
+            }
+            if (sum->cols % 2 != 0)
+                even[sum->cols / 2] = from[sum->cols - 1];
+        }
+    }
+
+    HaarColumnPlanes View() const
+    {
+        return {reinterpret_cast<const int*>(m_matrix.Get()->data.ptr),
+            m_matrix.Get()->step / static_cast<int>(sizeof(int)), m_oddStart};
+    }
+
+private:
+    int m_oddStart;
+    CKeptMatrix m_matrix;
 };
 
 struct ScanSettings {
@@ -115,6 +169,7 @@ struct ScaleStep {
 struct RunAhead {
     int firstColumn = -1; // column index of window 0; -1 for none
     HaarWindowRun windows;
+    int planeOrigin = 0; // window 0's top-left element in the column planes, where the scale step reads them
     unsigned passedFirst = 0;
     unsigned passedSecond = 0;
     bool secondKnown = false;
@@ -145,15 +200,20 @@ public:
         : m_grey(grey),
           m_cascade(cascade),
           m_hid(EnsureHidHaarClassifierCascade(cascade)),
-          m_sumBlock(KeptBlockKind::Sum, grey->rows + 1, grey->cols + 1, CV_32SC1),
+          m_sumBlock(KeptBlockKind::Sum, grey, CV_32SC1),
           m_sqsumBlock(KeptBlockKind::SquaredSum, grey->rows + 1, grey->cols + 1, CV_64FC1),
           m_sum(m_sumBlock.Get()),
           m_sqsum(m_sqsumBlock.Get()),
           m_inRuns(CanEvaluateHaarRuns(*m_hid))
     {
         if (m_hid->hasTiltedFeatures)
-            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey->rows + 1, grey->cols + 1, CV_32SC1).Get();
+            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey, CV_32SC1).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
+        // Only the evaluation in runs reads it.
+        if (m_inRuns && !m_hid->hasTiltedFeatures)
+            m_planes.emplace(m_sum);
+        if (m_inRuns)
+            IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey, CV_32SC1).Get());
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
@@ -181,7 +241,13 @@ public:
             if (window.width < settings.minWidth || window.height < settings.minHeight)
                 continue;
             SetHaarImagesLeavingStages(m_cascade, m_sum, m_sqsum, m_tilted, f);
+            if (m_squares32)
+                BindHaarSquaredSums32(*m_hid, m_squares32->Get());
             BindHaarStages(*m_cascade, m_split);
+            // Below a factor of two the windows lie two columns apart, from column 0.
+            m_inPlanes = m_planes && step == 2.0;
+            if (m_inPlanes)
+                m_planeStumps = HaarPlaneStumps(*m_hid, m_split, m_planes->View());
             if (m_canny)
                 m_canny->SetWindow(window);
             const int colSteps = cvRound((cols - window.width - margin) / step);
@@ -270,12 +336,22 @@ private:
         if (m_cascade->count == 1)
             return 1;
         if (!ahead.secondKnown) {
-            ahead.passedSecond = EvaluateHaarStageForRun(m_hid->stages[1], ahead.windows);
+            ahead.passedSecond = EvaluateRunStage(1, ahead);
             ahead.secondKnown = true;
         }
         if (!(ahead.passedSecond & lane))
             return -1;
         return m_cascade->count == kSplitStage ? 1 : kAwaitingLaterStages;
+    }
+
+    // One of the first stages for the run, in the column planes where the scale step reads them.
+    unsigned EvaluateRunStage(int stage, const RunAhead& ahead) const
+    {
+        const HidHaarStage& s = m_hid->stages[stage];
+        if (!m_inPlanes)
+            return EvaluateHaarStageForRun(s, ahead.windows);
+        const auto first = static_cast<std::size_t>(s.stumps - m_hid->stumps.data());
+        return EvaluateHaarStageInPlanes(s, m_planeStumps.data() + first, ahead.windows, ahead.planeOrigin);
     }
 
     // Evaluates the first stage for the windows from column index j on, when all of them lie inside.
@@ -289,7 +365,8 @@ private:
         for (int i = 0; i < kHaarRunWindows; ++i)
             ahead.windows.distances[i] = step.columns[j + i] - x;
         SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
-        ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
+        ahead.planeOrigin = m_inPlanes ? y * m_planes->View().step + x / 2 : 0;
+        ahead.passedFirst = EvaluateRunStage(0, ahead);
         ahead.secondKnown = false;
         return true;
     }
@@ -332,13 +409,17 @@ private:
     const CvMat* m_grey;
     CvHaarClassifierCascade* m_cascade;
     CvHidHaarClassifierCascade* m_hid;
-    CKeptMatrix m_sumBlock;
+    CIntegralImage m_sumBlock;
     CKeptMatrix m_sqsumBlock;
-    std::optional<CKeptMatrix> m_tiltedBlock;
+    std::optional<CIntegralImage> m_tiltedBlock;
+    std::optional<CIntegralImage> m_squares32;
     CvMat* m_sum;
     CvMat* m_sqsum;
     CvMat* m_tilted = nullptr;
     std::unique_ptr<CCannyPruning> m_canny;
+    std::optional<CColumnPlanes> m_planes; // for cascades without tilted features evaluated in runs
+    std::vector<HidHaarStump> m_planeStumps; // the first stages' at the scale step, when it reads the planes
+    bool m_inPlanes = false;
     bool m_inRuns; // stages evaluated for eight windows at once
     int m_split = 0; // a window that fails before this stage is not reported
 };

@@ -73,6 +73,16 @@ struct EvenColumns {
     int origin; // the first window's top-left element in the sum image
 };
 
+// Windows two columns apart from an even column, read in the column planes: one load per corner.
+struct PlaneColumns : InOrder {
+    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
+    {
+        return ColumnRectSums(stump.origin + origin, stump.corners[k]);
+    }
+
+    int origin; // the first window's top-left element in the planes
+};
+
 // Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
 template <int Loads>
 struct SpreadColumns : InOrder {
@@ -148,12 +158,13 @@ MLT_AVX2_INLINE __m256 NearTie(__m256 difference, const float& margin)
 // margins allow for) is evaluated again on its own in double precision, so every outcome is exactly the one the
 // window gets on its own.
 template <typename Layout>
-MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
+MLT_AVX2_TARGET unsigned EvaluateStage(
+    const HidHaarStage& stage, const HidHaarStump* stumps, const HaarWindowRun& run, const Layout& layout)
 {
     const __m256 norms = Layout::Lanes(run.varianceNorms);
     __m256 unsure = _mm256_cmp_ps(norms, _mm256_set1_ps(static_cast<float>(kMaxHaarVarianceNorm)), _CMP_NLE_UQ);
     __m256 stageSum = _mm256_setzero_ps();
-    for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
+    for (const HidHaarStump* stump = stumps; stump != stumps + stage.count; ++stump) {
         __m256 feature = _mm256_add_ps(WeightedRectSums(layout, *stump, 0), WeightedRectSums(layout, *stump, 1));
         if (stump->rectCount > 2)
             feature = _mm256_add_ps(feature, WeightedRectSums(layout, *stump, 2));
@@ -218,19 +229,37 @@ struct NormSums {
     LaneDoubles squares;
 };
 
+// A rectangle's sum, modulo 2^32, for each of the eight windows.
+MLT_AVX2_TARGET inline __m256i RectSumsOneByOne(const int* origin, const Corners& c, const HaarWindowRun& run)
+{
+    int sums[kHaarRunWindows];
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        const int* s = origin + run.distances[i];
+        sums[i] = static_cast<int>(static_cast<unsigned>(s[c[0]]) - static_cast<unsigned>(s[c[1]])
+            - static_cast<unsigned>(s[c[2]]) + static_cast<unsigned>(s[c[3]]));
+    }
+    return _mm256_setr_epi32(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]);
+}
+
+// The same for windows two columns apart: whole-vector loads of sixteen consecutive columns, every second one
+// kept.
+MLT_AVX2_TARGET inline __m256i RectSumsTwoApart(const int* origin, const Corners& c)
+{
+    const __m256i evenLanes = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i low = _mm256_permutevar8x32_epi32(ColumnRectSums(origin, c), evenLanes);
+    const __m256i high = _mm256_permutevar8x32_epi32(ColumnRectSums(origin + kLanesPerLoad, c), evenLanes);
+    return _mm256_blend_epi32(low, high, 0xF0);
+}
+
 MLT_AVX2_TARGET NormSums ReadNormSumsOneByOne(
     const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum, const HaarWindowRun& run)
 {
-    int sums[kHaarRunWindows];
     double squares[kHaarRunWindows];
     for (int i = 0; i < kHaarRunWindows; ++i) {
-        const int* s = sum + run.distances[i];
         const double* q = sqsum + run.distances[i];
-        sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
-            - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
         squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
     }
-    return {_mm256_setr_epi32(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]),
+    return {RectSumsOneByOne(sum, {hid.p0, hid.p1, hid.p2, hid.p3}, run),
         {_mm256_setr_pd(squares[0], squares[1], squares[2], squares[3]),
             _mm256_setr_pd(squares[4], squares[5], squares[6], squares[7])}};
 }
@@ -250,18 +279,35 @@ MLT_AVX2_TARGET inline __m256d EvenColumnSquareSums(const double* columns, const
     return _mm256_permute4x64_pd(mixed, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// Windows two columns apart: whole-vector loads of sixteen consecutive columns, every second one kept. The sums
-// and differences are those of the window-by-window evaluation, in the same order.
+// Windows two columns apart. The sums and differences are those of the window-by-window evaluation, in the same
+// order.
 MLT_AVX2_TARGET NormSums ReadNormSumsTwoApart(
     const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum)
 {
-    const Corners sumCorners{hid.p0, hid.p1, hid.p2, hid.p3};
     const Corners squareCorners{hid.pq0, hid.pq1, hid.pq2, hid.pq3};
-    const __m256i evenLanes = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i low = _mm256_permutevar8x32_epi32(ColumnRectSums(sum, sumCorners), evenLanes);
-    const __m256i high = _mm256_permutevar8x32_epi32(ColumnRectSums(sum + kLanesPerLoad, sumCorners), evenLanes);
-    return {_mm256_blend_epi32(low, high, 0xF0),
+    return {RectSumsTwoApart(sum, {hid.p0, hid.p1, hid.p2, hid.p3}),
         {EvenColumnSquareSums(sqsum, squareCorners), EvenColumnSquareSums(sqsum + kLanesPerLoad, squareCorners)}};
+}
+
+// Four squared sums below 2^32, held modulo 2^32, as doubles: exactly the double image's differences.
+MLT_AVX2_TARGET inline __m256d UnsignedToDouble(__m128i values)
+{
+    const __m128i flipped = _mm_xor_si128(values, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(0x1p31));
+}
+
+// The same from the 32-bit squared sums, which share the sum image's corners; half the memory to read.
+MLT_AVX2_TARGET NormSums ReadNormSums32(const CvHidHaarClassifierCascade& hid, int origin, const HaarWindowRun& run)
+{
+    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + origin;
+    const int* squares = reinterpret_cast<const int*>(hid.squaredSums32) + origin;
+    const Corners corners{hid.p0, hid.p1, hid.p2, hid.p3};
+    const bool twoApart = EvenlyTwoApart(run);
+    const __m256i sums = twoApart ? RectSumsTwoApart(sum, corners) : RectSumsOneByOne(sum, corners, run);
+    const __m256i squareSums = twoApart ? RectSumsTwoApart(squares, corners) : RectSumsOneByOne(squares, corners, run);
+    return {sums,
+        {UnsignedToDouble(_mm256_castsi256_si128(squareSums)),
+            UnsignedToDouble(_mm256_extracti128_si256(squareSums, 1))}};
 }
 
 MLT_AVX2_TARGET inline __m256d VarianceNorms(__m128i sums, __m256d squares, __m256d invArea)
@@ -276,10 +322,14 @@ MLT_AVX2_TARGET inline __m256d VarianceNorms(__m128i sums, __m256d squares, __m2
 
 MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
 {
-    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
-    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
-    const NormSums norm
-        = EvenlyTwoApart(run) ? ReadNormSumsTwoApart(hid, sum, sqsum) : ReadNormSumsOneByOne(hid, sum, sqsum, run);
+    NormSums norm{};
+    if (hid.squaredSums32) {
+        norm = ReadNormSums32(hid, y * hid.sumStep + x, run);
+    } else {
+        const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
+        const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
+        norm = EvenlyTwoApart(run) ? ReadNormSumsTwoApart(hid, sum, sqsum) : ReadNormSumsOneByOne(hid, sum, sqsum, run);
+    }
     const __m256d invArea = _mm256_set1_pd(hid.invWindowArea);
     _mm256_storeu_pd(run.varianceNorms, VarianceNorms(_mm256_castsi256_si128(norm.sums), norm.squares.low, invArea));
     _mm256_storeu_pd(
@@ -289,22 +339,51 @@ MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid,
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
 {
     if (EvenlyTwoApart(run))
-        return EvaluateStage(stage, run, EvenColumns{run.origin});
+        return EvaluateStage(stage, stage.stumps, run, EvenColumns{run.origin});
     switch (run.distances[kHaarRunWindows - 1] / kLanesPerLoad + 1) {
     case 1:
-        return EvaluateStage(stage, run, SpreadColumns<1>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<1>(run));
     case 2:
-        return EvaluateStage(stage, run, SpreadColumns<2>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<2>(run));
     case 3:
-        return EvaluateStage(stage, run, SpreadColumns<3>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<3>(run));
     case kMaxLoads:
-        return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
+        return EvaluateStage(stage, stage.stumps, run, SpreadColumns<kMaxLoads>(run));
     default:
-        return EvaluateStage(stage, run, ScatteredWindows(run));
+        return EvaluateStage(stage, stage.stumps, run, ScatteredWindows(run));
     }
 }
 
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
-    return EvaluateStage(stage, windows, ScatteredWindows(windows));
+    return EvaluateStage(stage, stage.stumps, windows, ScatteredWindows(windows));
+}
+
+std::vector<HidHaarStump> HaarPlaneStumps(
+    const CvHidHaarClassifierCascade& hid, int stages, const HaarColumnPlanes& planes)
+{
+    std::vector<HidHaarStump> moved;
+    for (int s = 0; s < stages; ++s) {
+        const HidHaarStage& stage = hid.stages[s];
+        for (int j = 0; j < stage.count; ++j) {
+            HidHaarStump stump = stage.stumps[j];
+            stump.origin = planes.data;
+            for (int k = 0; k < stump.rectCount; ++k) {
+                for (int& corner : stump.corners[k]) {
+                    // A window's column is even, so a corner's column parity is its own.
+                    const int row = corner / hid.sumStep;
+                    const int column = corner % hid.sumStep;
+                    corner = row * planes.step + (column % 2 != 0 ? planes.oddStart : 0) + column / 2;
+                }
+            }
+            moved.push_back(stump);
+        }
+    }
+    return moved;
+}
+
+MLT_AVX2_TARGET unsigned EvaluateHaarStageInPlanes(
+    const HidHaarStage& stage, const HidHaarStump* planeStumps, const HaarWindowRun& run, int planeOrigin)
+{
+    return EvaluateStage(stage, planeStumps, run, PlaneColumns{{}, planeOrigin});
 }

@@ -6,6 +6,8 @@
 
 #include "HidHaarCascade.h"
 
+#include <vector>
+
 constexpr int kHaarRunWindows = 8;
 
 // Eight windows of one row, left to right.
@@ -40,3 +42,22 @@ unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun&
 // The same for eight windows anywhere in the picture: `origin` 0 and each window's top-left element as its
 // distance. Nothing past the windows is read.
 unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows);
+
+// The sum image with the even and the odd columns of each row apart, so that eight windows two columns apart
+// read each corner with one whole-vector load.
+struct HaarColumnPlanes {
+    const int* data; // row y holds the even columns of the sum image's row y, then from oddStart on its odd ones
+    int step; // elements per row
+    int oddStart;
+};
+
+// The stumps of the first `stages` stages bound at the current scale, their corners moved into the planes. Only
+// for cascades without tilted features.
+std::vector<HidHaarStump> HaarPlaneStumps(
+    const CvHidHaarClassifierCascade& hid, int stages, const HaarColumnPlanes& planes);
+
+// EvaluateHaarStageForRun for a run of windows evenly two columns apart whose first window lies at an even
+// column: its corners read in the planes, from `planeOrigin` (y x step + x / 2 for the window at (x, y)), with
+// the stage's stumps as HaarPlaneStumps gives them.
+unsigned EvaluateHaarStageInPlanes(
+    const HidHaarStage& stage, const HidHaarStump* planeStumps, const HaarWindowRun& run, int planeOrigin);

@@ -82,6 +82,10 @@ struct CvHidHaarClassifierCascade {
     // The normalisation rectangle (the window less a one-pixel border) in sum and in sqsum.
     int p0, p1, p2, p3;
     int pq0, pq1, pq2, pq3;
+    long long normArea = 0; // pixels of the normalisation rectangle
+    // The squared sums as 32-bit integers modulo 2^32, with the row step of sum, while the normalisation
+    // rectangle's squared sum of 8-bit pixels fits in them; null otherwise.
+    const unsigned* squaredSums32 = nullptr;
     std::vector<HidHaarStage> stages;
     std::vector<HidHaarTree> trees;
     std::vector<HidHaarNode> nodes;
@@ -102,6 +106,11 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
 // each scale only when a window first reaches it.
 void SetHaarImagesLeavingStages(
     CvHaarClassifierCascade* cascade, const CvArr* sum, const CvArr* sqsum, const CvArr* tilted, double scale);
+
+// Binds an integral image of squared pixels in 32-bit integers (wrapping, of sum's size and row step) for the
+// variance norms of the bound scale where it gives them exactly; binds none for null or a normalisation rectangle
+// too large for it.
+void BindHaarSquaredSums32(CvHidHaarClassifierCascade& hid, const CvMat* squaredSums32);
 
 // Binds the nodes of the first `stages` stages to the scale of the integral images, where they are not yet; the
 // nodes kept from an earlier picture at the same scale and row step are taken as they are.

@@ -10,10 +10,12 @@ enum class KeptBlockKind {
     WorkingPicture,
     GreyPicture,
     Sum,
+    ColumnPlanes,
     SquaredSum,
+    SquaredSum32,
     TiltedSum,
     Edges,
-    EdgeSum,
+    EdgeCounts,
     EdgeMarks,
     EdgeFollowing,
     Count

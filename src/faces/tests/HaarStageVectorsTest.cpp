@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace faces_test;
@@ -29,14 +30,14 @@ struct Outcomes {
     long failed = 0;
 };
 
-// Every stage for the eight windows against the window-by-window evaluation; the windows' top-left corners are
-// at `offsets` in the sum image.
-void ExpectStagesAgree(const CvHidHaarClassifierCascade& hid, const HaarWindowRun& windows, const int* offsets,
-    bool asRun, Outcomes& outcomes)
+// Every stage for the eight windows, as evaluate(stage) gives it, against the window-by-window evaluation; the
+// windows' top-left corners are at `offsets` in the sum image.
+template <typename Evaluate>
+void ExpectStagesAgreeWith(const CvHidHaarClassifierCascade& hid, const HaarWindowRun& windows, const int* offsets,
+    Evaluate evaluate, Outcomes& outcomes)
 {
     for (const HidHaarStage& stage : hid.stages) {
-        const unsigned passed
-            = asRun ? EvaluateHaarStageForRun(stage, windows) : EvaluateHaarStageForWindows(stage, windows);
+        const unsigned passed = evaluate(stage);
         for (int i = 0; i < kHaarRunWindows; ++i) {
             const bool expected = PassesHaarStage(hid, stage, windows.varianceNorms[i], offsets[i]);
             ASSERT_EQ((passed >> i & 1u) != 0, expected)
@@ -44,6 +45,18 @@ void ExpectStagesAgree(const CvHidHaarClassifierCascade& hid, const HaarWindowRu
             ++(expected ? outcomes.passed : outcomes.failed);
         }
     }
+}
+
+// The same for the evaluation of runs or of windows anywhere.
+void ExpectStagesAgree(const CvHidHaarClassifierCascade& hid, const HaarWindowRun& windows, const int* offsets,
+    bool asRun, Outcomes& outcomes)
+{
+    ExpectStagesAgreeWith(
+        hid, windows, offsets,
+        [&](const HidHaarStage& stage) {
+            return asRun ? EvaluateHaarStageForRun(stage, windows) : EvaluateHaarStageForWindows(stage, windows);
+        },
+        outcomes);
 }
 
 // Each run of eight windows as the scan makes them at the bound scale's step (windows round(j x step) apart), on
@@ -96,9 +109,11 @@ TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
     Integrals integrals(grey);
     HaarCascadePtr cascade = GetParam().build();
     Outcomes outcomes;
-    for (double scale : {1.0, 1.6, 2.1, 2.3, 3.7, 5.5}) {
-        integrals.Bind(cascade.get(), scale);
+    for (const auto& [scale, with32Bits] :
+        {std::pair{1.0, false}, {1.0, true}, {1.6, true}, {2.1, false}, {2.3, true}, {3.7, false}, {5.5, true}}) {
+        integrals.Bind(cascade.get(), scale, with32Bits);
         const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        ASSERT_EQ(hid.squaredSums32 != nullptr, with32Bits);
         ForEachRun(*cascade, grey, 9, 5, [&](const HaarWindowRun& run, const int* offsets, int x, int y) {
             for (int i = 0; i < kHaarRunWindows; ++i)
                 ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y));
@@ -109,6 +124,80 @@ TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
     }
     EXPECT_GT(outcomes.passed, 1000);
     EXPECT_GT(outcomes.failed, 1000);
+}
+
+// The column planes of a sum image, built here element by element.
+struct TestPlanes {
+    explicit TestPlanes(const cv::Mat& sum)
+        : oddStart((sum.cols + 1) / 2),
+          data(sum.rows, oddStart + sum.cols / 2, CV_32SC1)
+    {
+        for (int y = 0; y < sum.rows; ++y) {
+            for (int x = 0; x < sum.cols; ++x)
+                data.at<int>(y, (x % 2 != 0 ? oddStart : 0) + x / 2) = sum.at<int>(y, x);
+        }
+    }
+
+    HaarColumnPlanes View() const { return {data.ptr<int>(), static_cast<int>(data.step1()), oddStart}; }
+
+    int oddStart;
+    cv::Mat data;
+};
+
+// Runs of windows two columns apart, as the scale steps below a factor of two make them, read in the planes.
+TEST_P(HaarStageVectors, RunsInColumnPlanesAgreeWithEachWindow)
+{
+    cv::Mat grey;
+    cv::cvtColor(LoadTestPicture("astronaut.png"), grey, cv::COLOR_BGR2GRAY);
+    Integrals integrals(grey);
+    const TestPlanes planes(integrals.sum);
+    HaarCascadePtr cascade = GetParam().build();
+    if (EnsureHidHaarClassifierCascade(cascade.get())->hasTiltedFeatures)
+        GTEST_SKIP() << "tilted features are read in the sum images";
+    Outcomes outcomes;
+    for (double scale : {1.0, 1.4, 1.9}) {
+        integrals.Bind(cascade.get(), scale);
+        const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        const std::vector<HidHaarStump> stumps = HaarPlaneStumps(hid, hid.count, planes.View());
+        ForEachRun(*cascade, grey, 9, 5, [&](const HaarWindowRun& run, const int* offsets, int x, int y) {
+            const int planeOrigin = y * planes.View().step + x / 2;
+            ExpectStagesAgreeWith(
+                hid, run, offsets,
+                [&](const HidHaarStage& stage) {
+                    return EvaluateHaarStageInPlanes(
+                        stage, stumps.data() + (stage.stumps - hid.stumps.data()), run, planeOrigin);
+                },
+                outcomes);
+        });
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcomes.passed, 1000);
+    EXPECT_GT(outcomes.failed, 1000);
+}
+
+// Bright windows whose squared sums pass 2^31, up to the largest that 32 bits hold (a normalisation rectangle of
+// 66051 pixels of 255) and past it, where the double image takes over.
+TEST_P(HaarStageVectors, SquaredSumsIn32BitsGiveTheNormsUpToTheirLimit)
+{
+    cv::Mat grey(620, 620, CV_8UC1);
+    cv::RNG(11).fill(grey, cv::RNG::UNIFORM, 250, 256);
+    Integrals integrals(grey);
+    HaarCascadePtr cascade = GetParam().build();
+    const CvSize trained = cascade->orig_window_size;
+    for (const int side : {200, 257, 258}) {
+        // The scale whose normalisation rectangle is `side` pixels high.
+        const double scale = side / static_cast<double>(trained.height - 2);
+        integrals.Bind(cascade.get(), scale, true);
+        const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        ASSERT_EQ(hid.squaredSums32 != nullptr, hid.normArea <= 66051) << side;
+        ForEachRun(*cascade, grey, 7, 1, [&](const HaarWindowRun& run, const int*, int x, int y) {
+            for (int i = 0; i < kHaarRunWindows; ++i)
+                ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y)) << side;
+        });
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_P(HaarStageVectors, WindowsAnywhereAgreeWithEachWindow)
