@@ -48,9 +48,11 @@ public:
     {
         CFileDlgEx::OnInitDialog();
         mlt::gui::PostToUiThread([this] {
-            // The chooser reads its folder in the background; a name typed before it has, selects nothing.
-            EXPECT_TRUE(PumpUntil([this] { return mlt::test::ChooserHasListed(GetSafeHwnd()); }))
-                << "the chooser never listed its folder";
+            // The chooser reads its folder in the background: a name typed before it has, selects nothing. The
+            // preview is drawn straight onto its static, which a first paint still to come would wipe.
+            EXPECT_TRUE(PumpUntil([this] {
+                return mlt::test::ChooserHasListed(GetSafeHwnd()) && mlt::test::IsPainted(GetSafeHwnd());
+            })) << "the chooser never listed its folder";
             m_steps(*this);
         });
         return TRUE;
