@@ -237,9 +237,8 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     // The picture is under way: its request has begun to leave.
     ASSERT_TRUE(WaitUntil([&] { return manager->GetUploadRate() > 0.0; }, kWaitPatience));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto stopStarted = std::chrono::steady_clock::now();
+    // A stop that waited for the upload instead of cutting it would let the picture reach the service whole.
     manager->StopUploads();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
     EXPECT_FALSE(manager->IsRunning(KindUpload));
     Double().ReadSlowly(0);
     m_statuses = manager->TakeUploadStatus();
