@@ -3,14 +3,13 @@
 #include "ComTestSupport.h"
 #include "FileSystem.h"
 #include "RecordingOpener.h"
+#include "Sync.h"
+#include "TestSupport.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -78,8 +77,7 @@ TEST(DesktopOpenerTest, XdgOpenGetsTheTargetAsItsOneArgument)
     SHELLEXECUTEINFOW info;
     info.lpFile = address;
     ASSERT_TRUE(ShellExecuteExW(&info));
-    for (int i = 0; i < 500 && !PathExists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&record] { return PathExists(record); }, mlt::test::kWaitPatience);
     EXPECT_EQ(mlt::test::ReadFileBytes(record), "1\n" + WideToUtf8(address) + "\n");
     EXPECT_FALSE(PathExists(folder.File(u"pwned")));
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -108,9 +109,12 @@ TEST_F(InstanceMutex, WithoutAListeningFirstCopyTheHandOverFailsAtOnce)
 {
     CInstanceMutex first(kName);
     const CInstanceMutex later(kName);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(later.HandOver({"a"}, 5000)) << "the first copy has no window yet";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // A hand-over that waited for its time instead of failing at once would outlast the patience.
+    auto handOver
+        = std::async(std::launch::async, [&later] { return later.HandOver({"a"}, 2 * mlt::test::kWaitPatience); });
+    ASSERT_EQ(std::future_status::ready, handOver.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)))
+        << "the hand-over waited for a first copy that does not listen";
+    EXPECT_FALSE(handOver.get()) << "the first copy has no window yet";
 
     CHandOverRecorder recorder;
     ASSERT_TRUE(first.Listen(recorder.Handler()));

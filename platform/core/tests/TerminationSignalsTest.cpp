@@ -2,6 +2,7 @@
 // default action again once nobody listens.
 
 #include "TerminationSignals.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 bool WaitForCount(const std::atomic<int>& count, int expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kWaitPatience);
     while (count < expected && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return count == expected;

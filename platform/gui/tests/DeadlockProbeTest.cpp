@@ -407,7 +407,7 @@ TEST_F(WindowsFromWorkers, AWorkersPopupMenuComesUpFromTheLoopAndFailsWhenTheWin
         = [&] { return static_cast<INT_PTR>(::TrackPopupMenu(popup, TPM_RETURNCMD, 60, 60, 0, ownerHandle, nullptr)); };
     // Another thread plays the user: it chooses the first item once the menu shows.
     std::thread user([] {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(mlt::test::kPumpPatience);
         HWND shown = nullptr;
         while (!(shown = FindWindow(u"#32768", nullptr)) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -417,7 +417,7 @@ std::optional<std::string> PastedInAnotherProcess()
         return std::nullopt;
     // The clipboard's owner answers the reader's requests from its event loop.
     int status = 0;
-    const bool ended = mlt::test::PumpUntil([&] { return waitpid(reader, &status, WNOHANG) == reader; }, 30000);
+    const bool ended = mlt::test::PumpUntil([&] { return waitpid(reader, &status, WNOHANG) == reader; });
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     std::ifstream file(output, std::ios::binary);

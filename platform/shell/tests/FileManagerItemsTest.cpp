@@ -30,8 +30,6 @@ extern char** environ;
 
 namespace {
 
-constexpr DWORD kPatience = 20000;
-
 // A bus of the test's own, without services to start: a name nobody owns stays unowned.
 class CPrivateBus {
 public:
@@ -59,7 +57,7 @@ public:
             m_daemon = 0;
         posix_spawn_file_actions_destroy(&quiet);
         m_address = "unix:path=" + socket;
-        m_ready = m_daemon > 0 && WaitUntil([&] { return CanConnect(); }, kPatience);
+        m_ready = m_daemon > 0 && WaitUntil([&] { return CanConnect(); }, mlt::test::kWaitPatience);
     }
     CPrivateBus(const CPrivateBus&) = delete;
     CPrivateBus& operator=(const CPrivateBus&) = delete;
@@ -252,7 +250,7 @@ TEST_F(FileManagerItemsTest, TheFileManagerIsAskedForEveryPathAsAFileAddress)
     // A blank, a Chinese name and a byte that is no UTF-8 (carried as the program carries such names).
     const CString picture = Utf8ToCString("/pictures/day one/照片.jpg");
     const CString odd = FromFsPath(std::filesystem::path("/pictures/a\xff.jpg"));
-    EXPECT_TRUE(ShowItemsInFileManager({picture, odd}, kPatience));
+    EXPECT_TRUE(ShowItemsInFileManager({picture, odd}, mlt::test::kWaitPatience));
     EXPECT_EQ((std::vector<std::vector<std::string>>{
                   {"file:///pictures/day%20one/%E7%85%A7%E7%89%87.jpg", "file:///pictures/a%FF.jpg"}}),
         manager.Requests());
@@ -261,12 +259,12 @@ TEST_F(FileManagerItemsTest, TheFileManagerIsAskedForEveryPathAsAFileAddress)
 TEST_F(FileManagerItemsTest, NoFileManagerTakesTheRequestWhenNoneAnswersOrItRefuses)
 {
     // Nobody owns the name, and the bus starts nobody for it.
-    EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, kPatience));
+    EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, mlt::test::kWaitPatience));
 
     {
         const CStandInFileManager refusing(BusAddress(), CStandInFileManager::Answer::Refused);
         ASSERT_TRUE(refusing.IsServing());
-        EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, kPatience));
+        EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, mlt::test::kWaitPatience));
         EXPECT_EQ(1u, refusing.Requests().size());
     }
     {
@@ -298,7 +296,7 @@ TEST_F(FileManagerItemsTest, WithoutABusNothingIsStartedToFindOne)
             else
                 ::unsetenv(name);
         }
-        EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, kPatience));
+        EXPECT_FALSE(ShowItemsInFileManager({u"/pictures/one.jpg"}, mlt::test::kWaitPatience));
     }
     EXPECT_TRUE(manager.Requests().empty());
 }
@@ -309,7 +307,7 @@ TEST_F(FileManagerItemsTest, TheUsersBusIsFoundInTheRuntimeFolder)
     const CStandInFileManager manager(BusAddress(), CStandInFileManager::Answer::Done);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     mlt::test::CEnvironmentKeeper::Set("XDG_RUNTIME_DIR", WideToUtf8(m_folder.Path()));
-    EXPECT_TRUE(ShowItemsInFileManager({u"/pictures/one.jpg"}, kPatience));
+    EXPECT_TRUE(ShowItemsInFileManager({u"/pictures/one.jpg"}, mlt::test::kWaitPatience));
     EXPECT_EQ(1u, manager.Requests().size());
 }
 

@@ -14,11 +14,10 @@
 // within the patience is given up on, for the test to find out. Joins on destruction.
 class CActiveDialogDriver {
 public:
-    static constexpr std::chrono::seconds kPatience{30};
-
     CActiveDialogDriver(HWND frame, mlt::test::PostedMessage click, std::function<void(CWnd&)> inspect = {})
         : m_thread([frame, click, inspect = std::move(inspect)] {
-              const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+              const auto giveUp
+                  = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kPumpPatience);
               HWND dialog = nullptr;
               while (!(dialog = ::GetActiveWindow()) || dialog == frame || !::IsWindowVisible(dialog)) {
                   if (std::chrono::steady_clock::now() > giveUp)

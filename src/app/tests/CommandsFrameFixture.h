@@ -75,8 +75,7 @@ public:
 
 class CommandsFrameFixture : public SettingsFixture {
 public:
-    // Long enough for a run under the thread sanitizer.
-    static constexpr int kPatience = 60000;
+    static constexpr int kPatience = mlt::test::kPumpPatience;
 
     void SetUp() override
     {

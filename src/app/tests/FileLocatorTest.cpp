@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr DWORD kPatience = 60000;
-
 // A file manager that notes what it is asked and answers only once the test lets it.
 class CHeldFileManager final : public IFileManager {
 public:
@@ -98,7 +96,7 @@ TEST_F(FileLocatorTest, RequestsMadeWhileTheFileManagerTakesItsTimeAreServedInTu
     locator.Locate(m_folder.File(u"c.jpg"));
     EXPECT_FALSE(locator.WaitUntilServed(0));
     fileManager.Release();
-    ASSERT_TRUE(locator.WaitUntilServed(kPatience));
+    ASSERT_TRUE(locator.WaitUntilServed(mlt::test::kWaitPatience));
     EXPECT_EQ((std::vector<std::string>{File(u"a.jpg"), File(u"b.jpg"), File(u"c.jpg")}), fileManager.Shown())
         << "a file gone by its turn is passed over";
 }

@@ -15,6 +15,8 @@
 #include "PictureScanner.h"
 #include "ProgramCommandIds.h"
 #include "RecognitionRequestPacing.h"
+#include "Sync.h"
+#include "TestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -72,9 +74,7 @@ public:
     void SetPictureCount(int count) override
     {
         m_window->SetPictureCount(count);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!m_windowSeen && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([this] { return m_windowSeen.load(); }, mlt::test::kWaitPatience);
     }
     void SetFaceCount(int count) override { m_window->SetFaceCount(count); }
     void ShowFaceImage(const BYTE* data, int length) override { m_window->ShowFaceImage(data, length); }

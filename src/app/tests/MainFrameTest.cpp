@@ -261,7 +261,7 @@ TEST_F(MainFrame, AWorkersMessageBoxShowsOverTheMainWindowAndAnswersTheWorker)
     const mlt::test::CDialogAnswer click = mlt::test::ClickOnce(IDOK);
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = ShowMessageBox(u"确认删除吗?", 4, true); });
-    ASSERT_TRUE(PumpUntil([&] { return answer != -1; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return answer != -1; }));
     worker.join();
     EXPECT_EQ(IDYES, answer.load()) << "the worker gets the pressed button's code";
     EXPECT_NE(nullptr, click.Dialog());

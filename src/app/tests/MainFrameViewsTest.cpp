@@ -412,13 +412,13 @@ public:
         m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
     }
 
-    bool Shows(const CString& path, int milliseconds = 10000)
+    bool Shows(const CString& path)
     {
-        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, milliseconds);
+        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; });
     }
     void ReloadsSettle()
     {
-        PumpUntil([&] { return g_viewLoaded == 1; }, 10000);
+        PumpUntil([&] { return g_viewLoaded == 1; });
         mlt::test::PumpFor(100);
     }
 
@@ -563,8 +563,6 @@ class MainFrameImports : public MainFramePlaces {
 public:
     static constexpr int kPictures = 300;
     static constexpr size_t kFirstBatch = 20;
-    // Long enough for a run under the thread sanitizer, which walks the computer's tree slowly.
-    static constexpr int kPatience = 60000;
 
     void SetUp() override
     {
@@ -628,14 +626,13 @@ public:
     {
         LockTheCatalogueWhenShowing(Shown(folder));
         TypePath(Place(folder));
-        return Shows(Shown(folder), kPatience)
-            && PumpUntil(
-                [] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience);
+        return Shows(Shown(folder))
+            && PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); });
     }
 
     bool ReloadEnds()
     {
-        return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; }, kPatience);
+        return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; });
     }
 
 private:
@@ -648,14 +645,14 @@ TEST_F(MainFrameImports, AnotherFolderReplacesTheShownPictureAndTitleEvenWhenItI
 {
     CViewsTestFrame& frame = Open();
     TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(Shown(u"many"), kPatience));
+    ASSERT_TRUE(Shows(Shown(u"many")));
     ReloadsSettle();
     Command(107);
     ASSERT_TRUE(frame.m_pictureEntity.IsValid());
     EXPECT_NE(-1, frame.BottomBarTitle().Find(u"p0000.jpg"));
 
     TypePath(Place(u"gamma"));
-    ASSERT_TRUE(Shows(Shown(u"gamma"), kPatience));
+    ASSERT_TRUE(Shows(Shown(u"gamma")));
     ReloadsSettle();
     EXPECT_FALSE(frame.m_pictureEntity.IsValid()) << "the empty folder shows no picture of the one before";
     EXPECT_EQ(CString(), frame.BottomBarTitle());
@@ -698,7 +695,7 @@ TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches
     // reload to end.
     mlt::gui::PostToUiThread([this] { Unlock(); });
     TypePath(Place(u"beta"));
-    ASSERT_TRUE(Shows(Shown(u"beta"), kPatience));
+    ASSERT_TRUE(Shows(Shown(u"beta")));
     ASSERT_TRUE(ReloadEnds());
     EXPECT_EQ(static_cast<int>(kFirstBatch), static_cast<int>(CataloguedPictures(many).size()))
         << "the first batch whole, and nothing after the stop";
@@ -709,7 +706,7 @@ TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches
 
     // Nothing is lost: the folder shown again catalogues the rest.
     TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(Shows(many));
     ASSERT_TRUE(ReloadEnds());
     const std::vector<int> all = CataloguedPictures(many);
     EXPECT_EQ(kPictures, static_cast<int>(all.size()));

@@ -220,7 +220,7 @@ TEST_F(ProgramStartup, ASecondStartHandsOverToTheRunningCopyAndEnds)
     ASSERT_TRUE(first.WaitForFirstPaint());
 
     CProgramRun second(m_user, {"/Embedding", "picture.jpg"});
-    EXPECT_EQ(0, second.WaitForExit(std::chrono::seconds(10)));
+    EXPECT_EQ(0, second.WaitForExit());
     EXPECT_FALSE(second.WaitForFirstPaint(std::chrono::milliseconds(0))) << "the second copy shows nothing";
     EXPECT_FALSE(first.WaitForExit(std::chrono::milliseconds(200))) << "the first copy runs on";
 

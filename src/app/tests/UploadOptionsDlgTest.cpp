@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
+#include "Sync.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
@@ -286,11 +287,8 @@ TEST_F(UploadOptionsDlg, ABlankTagIsRefusedAndTheDialogStaysOpen)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // The desktop gives the activation back to the dialog, which finds its focus where it left it.
         ::SetForegroundWindow(dialog);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!refocused && std::chrono::steady_clock::now() < deadline) {
-            refocused = ::IsWindowVisible(dialog) && CWnd::GetFocus() == combo;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        refocused = WaitUntil(
+            [&] { return ::IsWindowVisible(dialog) && CWnd::GetFocus() == combo; }, mlt::test::kWaitPatience);
         ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     {

@@ -44,7 +44,6 @@ constexpr int kHeightEdit = 1594;
 constexpr int kDateCheck = 1550;
 constexpr int kFirstDate = 1598;
 constexpr int kLastDate = 1576;
-constexpr DWORD kSearchWait = 20000;
 
 // The main window's place: counts what the form, the pane and the catalogue's search send it.
 class CSearchHostWindow : public CWnd, public ICatalogMainWindow {
@@ -114,7 +113,7 @@ protected:
     void TearDown() override
     {
         CPictureSearchWorker::Stop();
-        WaitForSearchesToEnd(kSearchWait);
+        WaitForSearchesToEnd(mlt::test::kWaitPatience);
         SetCatalogMainWindow(nullptr);
         m_pane.DestroyWindow();
         m_host.DestroyWindow();
@@ -147,8 +146,8 @@ protected:
     {
         const int finished = m_host.searchesFinished;
         start();
-        EXPECT_TRUE(mlt::test::PumpUntil(
-            [&] { return m_host.searchesFinished > finished && WaitForSearchesToEnd(0); }, kSearchWait));
+        EXPECT_TRUE(
+            mlt::test::PumpUntil([&] { return m_host.searchesFinished > finished && WaitForSearchesToEnd(0); }));
     }
     int AddPicture(const char16_t* name, const char16_t* date, int width, int height)
     {
@@ -270,7 +269,7 @@ TEST_F(SearchPaneTest, ASearchStoppedByANewerOneAddsNothingToTheNewerOnesResults
     Control(kNameBox).SetWindowText(u"old");
     PutFolderInLocationBox(static_cast<CComboBox&>(Control(kLocationBox)), m_folder.Path());
     Click(kStartButton);
-    mlt::test::PumpUntil([] { return g_pendingViewPictureIds.GetCount() > 0; }, kSearchWait);
+    mlt::test::PumpUntil([] { return g_pendingViewPictureIds.GetCount() > 0; });
     Click(kStopButton);
     Control(kNameBox).SetWindowText(u"new");
     FinishSearch([this] { Click(kStartButton); });

@@ -33,10 +33,11 @@ namespace {
 
 using mlt::test::PumpUntil;
 
-// Looks at the condition until it holds or a few seconds have passed; whether it held.
+// Looks at the condition, without running the waiting messages, until it holds or the patience is up; whether it
+// held.
 bool WaitFor(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kWaitPatience);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -67,16 +67,17 @@ bool CCatalogLockProbe::IsWriteLocked()
     return rc == SQLITE_BUSY;
 }
 
-CCatalogLockHolder::CCatalogLockHolder(DWORD limitMilliseconds)
+CCatalogLockHolder::CCatalogLockHolder()
 {
-    m_thread = std::thread([this, limitMilliseconds] {
+    m_thread = std::thread([this] {
         sqlite3* handle = OpenCatalogFile();
         sqlite3_busy_timeout(handle, 10000);
         const bool taken = sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
         std::unique_lock lock(m_lock);
         m_held = true;
         m_changed.notify_all();
-        if (!m_changed.wait_for(lock, std::chrono::milliseconds(limitMilliseconds), [this] { return m_releaseAsked; }))
+        if (!m_changed.wait_for(
+                lock, std::chrono::milliseconds(mlt::test::kWaitPatience), [this] { return m_releaseAsked; }))
             m_timedOut = true;
         if (taken)
             sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);

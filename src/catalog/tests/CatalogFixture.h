@@ -249,10 +249,11 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
-// Takes the catalogue's write lock on a thread of its own and holds it until Release, or until the time is up.
+// Takes the catalogue's write lock on a thread of its own and holds it until Release, or until the patience is up:
+// only what waits for the lock outlasts it, even on a loaded machine.
 class CCatalogLockHolder {
 public:
-    explicit CCatalogLockHolder(DWORD limitMilliseconds);
+    CCatalogLockHolder();
     CCatalogLockHolder(const CCatalogLockHolder&) = delete;
     CCatalogLockHolder& operator=(const CCatalogLockHolder&) = delete;
     ~CCatalogLockHolder();

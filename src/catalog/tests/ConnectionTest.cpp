@@ -57,7 +57,7 @@ TEST_F(ConnectionTest, ReadersGoOnWhileAnotherConnectionWritesAndTheJournalGoesH
     EXPECT_EQ("1", Text("PRAGMA synchronous")) << "NORMAL: commits wait for no disk sync";
     ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE), 0);
     {
-        CCatalogLockHolder writer(10000);
+        CCatalogLockHolder writer;
         CPictureCatalog reader;
         EXPECT_EQ(1, reader.TableInt(u"select count(*) from PICTURE_INFO"));
         EXPECT_FALSE(writer.TimedOut());

@@ -7,6 +7,7 @@
 #include "SearchRun.h"
 #include "SearchWorker.h"
 #include "StatusSettings.h"
+#include "Sync.h"
 
 #include <algorithm>
 #include <chrono>
@@ -193,13 +194,7 @@ protected:
     // Waits until the main window has been told of that many finished searches.
     bool WaitForFinishedSearches(long count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (FinishedSearches() >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return WaitUntil([&] { return FinishedSearches() >= count; }, mlt::test::kWaitPatience);
     }
 
     std::unique_ptr<CPictureSearchWorker> worker = std::make_unique<CPictureSearchWorker>();
@@ -227,7 +222,7 @@ TEST_F(SearchWorkerTest, ANewRequestStopsTheRunningSearchWhoseResultsNeverMixWit
     worker->SetRequest(u"  p1.jpg  ", {}, CPictureSearchWorker::kKeywordSearch);
     ASSERT_EQ(1, worker->Start());
     ASSERT_TRUE(WaitForFinishedSearches(1));
-    ASSERT_TRUE(WaitForSearchesToEnd(20000));
+    ASSERT_TRUE(WaitForSearchesToEnd(mlt::test::kWaitPatience));
     EXPECT_LT(Int("select count(*) from PICTURE_INFO"), 200) << "the walk ended early";
     EXPECT_EQ(1, FinishedSearches()) << "the superseded search ends without a word";
     // The keyword search sees only its own results: no description or tag holds the name.
@@ -241,7 +236,7 @@ TEST_F(SearchWorkerTest, ANewRequestStartsAtOnceWhileTheRunningSearchWaitsForThe
     walk.folderText = m_disk;
     {
         // Another connection holds the write lock: the walk's import of the file it found waits for it.
-        CCatalogLockHolder holder(20000);
+        CCatalogLockHolder holder;
         worker->SetRequest({}, walk, CPictureSearchWorker::kCriteriaSearch);
         ASSERT_EQ(1, worker->Start());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -252,7 +247,7 @@ TEST_F(SearchWorkerTest, ANewRequestStartsAtOnceWhileTheRunningSearchWaitsForThe
         EXPECT_FALSE(holder.TimedOut()) << "the new search waited for the old one's import";
     }
     // Once the lock is free the old walk catalogues the file it found, and announces nothing.
-    ASSERT_TRUE(WaitForSearchesToEnd(20000));
+    ASSERT_TRUE(WaitForSearchesToEnd(mlt::test::kWaitPatience));
     EXPECT_TRUE(g_pendingViewPictureIds.Snapshot().empty());
     EXPECT_TRUE(g_pendingViewNodeIds.Snapshot().empty());
     EXPECT_EQ(1, FinishedSearches());

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "PictureScanner.h"
 #include "StatusSettings.h"
+#include "TestSupport.h"
 #include "ThumbnailWorker.h"
 
 #include <algorithm>
@@ -396,9 +397,9 @@ TEST_F(ScannerTest, AListingNeverWaitsForTheImportOfAnotherWalk)
         // The import waits for the catalogue while another process writes to it.
         // Held far longer than the listing needs even on a loaded machine: only a listing that waits for it
         // outlasts it.
-        CCatalogLockHolder holder(30000);
+        CCatalogLockHolder holder;
         importer = std::thread([&] { g_pictureScanner.ScanFolderNow(imported, 0); });
-        ASSERT_TRUE(WaitUntil([] { return g_scannedPictureQueue.GetCount() == kFiles; }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return g_scannedPictureQueue.GetCount() == kFiles; }, mlt::test::kWaitPatience));
         Sleep(50);
         EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(listed, 1));
         EXPECT_FALSE(holder.TimedOut()) << "the listing waited for the other walk's import";
@@ -416,15 +417,15 @@ TEST_F(ScannerTest, StoppingTheThumbnailWorkerNeverWaitsForTheCatalogue)
     ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE), 0);
     CThumbnailWorker worker;
     {
-        CCatalogLockHolder holder(5000);
+        CCatalogLockHolder holder;
         ASSERT_TRUE(worker.Start());
-        ASSERT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, mlt::test::kWaitPatience));
         Sleep(50);
         worker.Stop();
         EXPECT_FALSE(holder.TimedOut()) << "the stop waited for the catalogue";
     }
     // The worker given up on still ends its pass once the catalogue is free.
-    EXPECT_TRUE(WaitUntil([this] { return Int("select PIC_LENGTH from PICTURE_INFO") > 0; }, 20000));
+    EXPECT_TRUE(WaitUntil([this] { return Int("select PIC_LENGTH from PICTURE_INFO") > 0; }, mlt::test::kWaitPatience));
 }
 
 TEST_F(ScannerTest, StartStopPauseAndModesSetTheirFlags)
@@ -518,8 +519,8 @@ TEST_F(ScannerTest, TheThumbnailWorkerStoresThumbnailsOnItsOwnThread)
     CThumbnailWorker worker;
     ASSERT_TRUE(worker.Start());
     g_pictureScanner.ScanFolderNow(folder, 0);
-    EXPECT_TRUE(
-        WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH > 0") == 4; }, 20000));
+    EXPECT_TRUE(WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH > 0") == 4; },
+        mlt::test::kWaitPatience));
     worker.Stop();
     EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
     CCacheReadLock lock;
@@ -538,8 +539,8 @@ TEST_F(ScannerTest, TheThumbnailWorkersTakeThePicturesOnTheScreenFirst)
     CThumbnailWorker worker;
     worker.PreferPictures({onScreen});
     ASSERT_TRUE(worker.Start(1));
-    EXPECT_TRUE(
-        WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH = 0") == 0; }, 20000));
+    EXPECT_TRUE(WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH = 0") == 0; },
+        mlt::test::kWaitPatience));
     worker.Stop();
     // The thumbnail blob file grows in the order the thumbnails were made.
     EXPECT_EQ(onScreen, Int("select PIC_ID from PICTURE_INFO order by PIC_OFFSET limit 1"));
@@ -571,7 +572,7 @@ TEST_F(ScannerTest, TheWorkersKeepTheUsersPriorityUntilTheScreenTellsWhatItShows
     {
         CThumbnailWorker worker;
         ASSERT_TRUE(worker.Start(1));
-        EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 20000));
+        EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, mlt::test::kWaitPatience));
         EXPECT_EQ(0, HighestThreadNice());
     }
     // Once the screen has told its pictures, a job of a picture off the screen goes on in the background.
@@ -580,6 +581,6 @@ TEST_F(ScannerTest, TheWorkersKeepTheUsersPriorityUntilTheScreenTellsWhatItShows
     CThumbnailWorker worker;
     worker.PreferPictures({});
     ASSERT_TRUE(worker.Start(1));
-    EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 20000));
+    EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, mlt::test::kWaitPatience));
     EXPECT_GT(HighestThreadNice(), 0);
 }

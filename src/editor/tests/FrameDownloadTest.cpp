@@ -23,8 +23,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -164,18 +164,24 @@ TEST_F(FrameDownloadTest, NoFrameIsFetchedFromTheUsersOwnNetwork)
     EXPECT_TRUE(FolderFiles().empty());
 }
 
-TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)
+TEST_F(FrameDownloadTest, AStopCutsTheDownloadUnderWay)
 {
-    s_double->StallFile("/stalled.jpg");
+    // Held, the download ends only by the stop (or the release): never by its silence limit.
+    s_double->ServeFile("/held.jpg", 200, PictureBytes(24));
+    s_double->Hold("/held.jpg");
     CSocketInterrupt stop;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        stop.Raise();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FrameDownloadResult::Failed, DownloadFrame(Frame("/stalled.jpg", u"rose"), m_direct, &stop));
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    auto download
+        = std::async(std::launch::async, [&] { return DownloadFrame(Frame("/held.jpg", u"rose"), m_direct, &stop); });
+    const bool asked = mlt::test::PumpUntil([] { return s_double->Held("/held.jpg").waiting == 1; });
+    stop.Raise();
+    const bool stopped
+        = download.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    if (!stopped)
+        s_double->Release("/held.jpg"); // else the test would wait for the download on its way out
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(stopped) << "the download waits for its answer after the stop";
+    EXPECT_EQ(FrameDownloadResult::Failed, download.get());
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return s_double->Held("/held.jpg").hungUp == 1; })) << "the stop cut it";
     EXPECT_TRUE(FolderFiles().empty());
 }
 

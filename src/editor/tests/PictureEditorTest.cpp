@@ -1319,7 +1319,7 @@ protected:
         OpenBoxPicture(width, height);
         DrawAround({width / 5, height / 5, width * 4 / 5, height * 4 / 5});
         EXPECT_TRUE(Editor().ExtractForeground());
-        EXPECT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }, 20000));
+        EXPECT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }));
         EXPECT_EQ(1u, Editor().Foregrounds().size());
         return *Editor().Foregrounds().front();
     }
@@ -1530,7 +1530,7 @@ TEST_F(CanvasCutOutTest, NewCutOrCancelStopsTheRunningCut)
     DrawAround({300, 200, 1300, 1000});
     ASSERT_TRUE(Editor().ExtractForeground());
     ASSERT_TRUE(Editor().ExtractForeground());
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }, 20000));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }));
     mlt::test::PumpFor(100);
     EXPECT_EQ(1u, Editor().Foregrounds().size());
     Click(1060);

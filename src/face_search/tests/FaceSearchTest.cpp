@@ -5,12 +5,15 @@
 #include "MltFaceDetect.h"
 #include "PortraitCanvas.h"
 #include "ServiceDoubleTest.h"
+#include "Sync.h"
+#include "TestSupport.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <thread>
 
 namespace {
@@ -265,7 +268,8 @@ TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
 
 TEST_F(FaceSearchTest, ASecondInitWhileSearchingIsRefusedAndTheReleaseCutsTheCallOff)
 {
-    m_double.Stall("mirelto.bar.search");
+    // Held, the call ends only by the release of the object (or of the hold): never by its silence limit.
+    m_double.Hold("mirelto.bar.search");
     ASSERT_EQ(m_object->Init(Address("/astronaut.jpg"), nullptr), S_OK);
     for (int i = 0; i < kSearchPolls && m_double.Requests().empty(); ++i)
         std::this_thread::sleep_for(50ms);
@@ -274,9 +278,14 @@ TEST_F(FaceSearchTest, ASecondInitWhileSearchingIsRefusedAndTheReleaseCutsTheCal
     EXPECT_EQ(m_object->Init(Address("/astronaut.jpg"), nullptr), S_FALSE);
     EXPECT_EQ(m_object->GetState(), DetectState::Searching);
 
-    const auto start = std::chrono::steady_clock::now();
-    m_object.Release();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    auto release = std::async(std::launch::async, [this] { m_object.Release(); });
+    const bool released
+        = release.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    if (!released)
+        m_double.Release("mirelto.bar.search"); // else the test would wait for the call on its way out
+    ASSERT_TRUE(released) << "the object waits for the call's answer";
+    EXPECT_TRUE(WaitUntil([this] { return m_double.Held("mirelto.bar.search").hungUp == 1; }, mlt::test::kWaitPatience))
+        << "the release cut the call";
 }
 
 TEST(FaceSearchIdentity, TheSearchIdIsTheDigestOfTheMachineAndTheTime)

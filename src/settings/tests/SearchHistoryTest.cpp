@@ -1,6 +1,7 @@
 #include "SearchHistory.h"
 
 #include "SettingsFixture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ TEST_F(SearchHistoryTest, ADamagedCountDoesNotHoldUpTheStart)
     WriteHistoryFile("[SearchString]\nNumber:=2147483647\nPath 0:=kept\nPath 999:=last read\n");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(std::vector<CString>({u"kept", u"last read"}), Loaded());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Reading up to the damaged count would take far longer than the patience.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(mlt::test::kWaitPatience));
 }
 
 TEST_F(SearchHistoryTest, AnUnwritableFileIsReported)

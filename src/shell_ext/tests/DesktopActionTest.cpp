@@ -4,15 +4,15 @@
 #include "MltShellModule.h"
 #include "ServerLibrary.h"
 #include "ShellExtTestValues.h"
+#include "Sync.h"
+#include "TestSupport.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -120,8 +120,7 @@ protected:
     std::string Opened()
     {
         const CString record = m_folder.File(u"opened");
-        for (int i = 0; i < 500 && !PathExists(record); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([&record] { return PathExists(record); }, mlt::test::kWaitPatience);
         std::string text;
         ReadWholeFile(record, text);
         return text;

@@ -7,6 +7,7 @@
 #include "FileErrorCause.h"
 
 #include <cerrno>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -34,7 +35,7 @@ protected:
 
     void FinishRuns(int kind)
     {
-        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, kWaitPatience));
         m_statuses = manager->TakeDownloadStatus();
         TransferFixture::FinishRuns(kind);
     }
@@ -274,15 +275,21 @@ TEST_F(DownloadJobs, PicturesAlreadyInTheTargetFolderAreAskedAboutOnce)
 
 TEST_F(DownloadJobs, ACancelDuringASlowReplyEndsTheRunAtOnce)
 {
-    Double().Stall("mirelto.client.picdownload");
+    // Held, the call ends only by the cancel (or the release): never by its silence limit.
+    const std::string method = "mirelto.client.picdownload";
+    Double().Hold(method);
     const CString webId = AddWebPicture();
     manager->QueueDownloads({Job(webId), Job(AddWebPicture("ann", "lake"))}, true);
     manager->Start(KindDownload);
-    ASSERT_TRUE(WaitUntil([&] { return Downloads() == 1; }, 30000));
-    const auto stopStarted = std::chrono::steady_clock::now();
-    manager->StopDownloads();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return Double().Held(method).waiting == 1; }, kWaitPatience));
+    auto stop = std::async(std::launch::async, [this] { manager->StopDownloads(); });
+    const bool stopped = stop.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    if (!stopped)
+        Double().Release(method); // else the test would wait for the call on its way out
+    ASSERT_TRUE(stopped) << "the cancel waits for the call's answer";
+    EXPECT_TRUE(WaitUntil([&] { return Double().Held(method).hungUp == 1; }, kWaitPatience)) << "the cancel cut it";
     EXPECT_FALSE(manager->IsRunning(KindDownload));
+    EXPECT_EQ(1, Downloads());
     m_statuses = manager->TakeDownloadStatus();
     manager.reset();
 

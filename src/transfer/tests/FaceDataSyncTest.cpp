@@ -5,6 +5,7 @@
 #include "FaceTestData.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
+#include "Sync.h"
 #include "TestSupport.h"
 #include "TransferFaceJobs.h"
 #include "TransferManager.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -406,10 +408,10 @@ protected:
         return running;
     }
 
-    // Waits until no face kind runs for a while; false when they still run after the time.
-    bool WaitUntilFaceKindsRest(std::chrono::seconds limit)
+    // Waits until no face kind runs for a while; false when they still run after the patience.
+    bool WaitUntilFaceKindsRest()
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kWaitPatience);
         int quietChecks = 0;
         while (std::chrono::steady_clock::now() < end) {
             quietChecks = AnyFaceKindRuns() ? 0 : quietChecks + 1;
@@ -444,11 +446,12 @@ TEST_F(FaceWorkersTest, ASignInSendsEveryFaceAndPollsUntilTheEleventhEmptyAnswer
     // One kind starts the next: a pause between two is no end. The end is the eleventh empty answer, every face
     // trained and nothing running.
     const auto trained = [this](int face) { return Training(face).substr(VectorId(face).size()) == " 1 0 0"; };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(g_recognitionEmptyPolls.load() == 11 && std::all_of(m_faces.begin(), m_faces.end(), trained)
-               && !AnyFaceKindRuns())
-        && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil(
+        [&] {
+            return g_recognitionEmptyPolls.load() == 11 && std::all_of(m_faces.begin(), m_faces.end(), trained)
+                && !AnyFaceKindRuns();
+        },
+        mlt::test::kWaitPatience);
     EXPECT_FALSE(AnyFaceKindRuns());
     for (int face : m_faces)
         EXPECT_EQ(" 1 0 0", Training(face).substr(VectorId(face).size())) << face;
@@ -465,7 +468,7 @@ TEST_F(FaceWorkersTest, ASignInSendsEveryFaceAndPollsUntilTheEleventhEmptyAnswer
 TEST_F(FaceWorkersTest, ADeletedPersonIsForgottenBeforeTheNameIsTrainedAgain)
 {
     m_manager.StartFaceSync();
-    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntilFaceKindsRest());
     const auto nameAnn = [this](int face) {
         PersonRecord ann{0, u"Ann", {}, 0};
         g_mainCatalog->AddPerson(ann);
@@ -475,14 +478,14 @@ TEST_F(FaceWorkersTest, ADeletedPersonIsForgottenBeforeTheNameIsTrainedAgain)
     };
     const PersonRecord deleted = nameAnn(m_faces[0]);
     m_manager.Start(KindTraining);
-    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntilFaceKindsRest());
     const int deletedOnService = g_mainCatalog->GetPersonWebId(u"Ann");
     ASSERT_GT(deletedOnService, 0);
 
     ASSERT_EQ(1, g_mainCatalog->DeletePerson(deleted));
     nameAnn(m_faces[1]);
     m_manager.QueuePersonDeletion(deletedOnService);
-    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntilFaceKindsRest());
 
     const int trainedAgain = g_mainCatalog->GetPersonWebId(u"Ann");
     EXPECT_GT(trainedAgain, 0);
@@ -506,19 +509,22 @@ TEST_F(FaceWorkersTest, ADeletedPersonIsForgottenBeforeTheNameIsTrainedAgain)
 // A stop at sign-out ends the call under way at once; the service never confirmed it, so no face is marked.
 TEST_F(FaceWorkersTest, AStopEndsTheCallUnderWayAndMarksNothing)
 {
-    m_double.ReadSlowly(2000);
+    // Held, the faces' call ends only by the stop (or the release): never by its silence limit.
+    const std::string vectors = "mirelto.client.uploadpvector";
+    m_double.Hold(vectors);
     m_manager.StartFaceSync();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_double.Requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto stopAsked = std::chrono::steady_clock::now();
-    m_manager.StopAll();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(2));
-    m_double.ReadSlowly(0);
+    ASSERT_TRUE(WaitUntil([&] { return m_double.Held(vectors).waiting == 1; }, mlt::test::kWaitPatience));
+    auto stop = std::async(std::launch::async, [this] { m_manager.StopAll(); });
+    const bool stopped
+        = stop.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    m_double.Release(vectors); // from now on a call of the faces is answered, and would mark them
+    ASSERT_TRUE(stopped) << "the stop waits for the call's answer";
+    EXPECT_TRUE(WaitUntil([&] { return m_double.Held(vectors).hungUp == 1; }, mlt::test::kWaitPatience))
+        << "the stop cut the call";
     for (int face : m_faces)
         EXPECT_EQ("NULL", VectorId(face)) << face;
     m_manager.Start(KindFaceVectors);
-    EXPECT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntilFaceKindsRest());
     EXPECT_EQ("NULL", VectorId(m_faces[0])) << "the face kinds stay stopped until the next sign-in";
 }
 

@@ -15,6 +15,7 @@
 #include "ServiceDouble.h"
 #include "SignInState.h"
 #include "StringTable.h"
+#include "TestSupport.h"
 #include "TransferManager.h"
 #include "TransferWindows.h"
 #include "WebAlbumRecords.h"
@@ -78,10 +79,10 @@ public:
         return found;
     }
     // Waits until a message of that number has come; false after the time.
-    bool WaitFor(UINT message, std::chrono::milliseconds limit = std::chrono::seconds(30))
+    bool WaitFor(UINT message)
     {
         std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, limit, [&] {
+        return m_arrived.wait_for(lock, std::chrono::milliseconds(mlt::test::kWaitPatience), [&] {
             return std::ranges::any_of(m_messages, [&](const CTransferMessage& m) { return m.message == message; });
         });
     }
@@ -223,7 +224,7 @@ protected:
         manager->SetMainWindow(kTransferMainWindow);
         manager->StartFaceSync();
         for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition, KindTrainingVectors})
-            EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, 60000));
+            EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, kWaitPatience));
         messenger.Clear();
         transferWindows.Clear();
         s_double->Reset();
@@ -268,7 +269,7 @@ protected:
     // Waits for the kind's worker to end, then for the end of what it did after it (the manager goes).
     void FinishRuns(int kind)
     {
-        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, kWaitPatience));
         manager.reset();
     }
 

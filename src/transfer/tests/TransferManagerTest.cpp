@@ -33,7 +33,7 @@ TEST_F(TransferManagerTest, JobsQueuedDuringARunGoInTheNextRunOfTheSeries)
     // The owner answers the restart message as the left panel does.
     ASSERT_TRUE(messenger.WaitFor(WM_RESTART_UPLOADS));
     EXPECT_TRUE(transferWindows.BoxIds().empty()) << "the series goes on";
-    ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(KindUpload); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(KindUpload); }, kWaitPatience));
     manager->Start(KindUpload);
     FinishRuns(KindUpload);
 
@@ -83,7 +83,7 @@ TEST_F(TransferManagerTest, StopAllEndsTheRunningTransfersAndDropsWhatIsQueued)
     manager->QueueDownloads({DownloadJob{.webId = u"W1"}}, true);
     manager->Start(KindUpload);
     manager->Start(KindDownload);
-    ASSERT_TRUE(WaitUntil([&] { return Double().Requests().size() == 2; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Double().Requests().size() == 2; }, kWaitPatience));
     manager->QueueUploads({UploadJobOf(AddPicture(u"b.jpg"))}, true);
 
     manager->StopAll();

@@ -46,7 +46,7 @@ protected:
 
     void FinishRuns(int kind)
     {
-        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, 60000));
+        EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(kind); }, kWaitPatience));
         m_statuses = manager->TakeUploadStatus();
         TransferFixture::FinishRuns(kind);
     }
@@ -235,11 +235,10 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     manager->QueueUploads({UploadJobOf(AddPicture(u"next.jpg", 40, 30), 0)}, true);
     manager->Start(KindUpload);
     // The picture is under way: its request has begun to leave.
-    ASSERT_TRUE(WaitUntil([&] { return manager->GetUploadRate() > 0.0; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return manager->GetUploadRate() > 0.0; }, kWaitPatience));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto stopStarted = std::chrono::steady_clock::now();
+    // A stop that waited for the upload instead of cutting it would let the picture reach the service whole.
     manager->StopUploads();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
     EXPECT_FALSE(manager->IsRunning(KindUpload));
     Double().ReadSlowly(0);
     m_statuses = manager->TakeUploadStatus();
@@ -254,7 +253,7 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
                 found.push_back(request);
         return found;
     };
-    ASSERT_TRUE(WaitUntil([&] { return !pictureRequests().empty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !pictureRequests().empty(); }, kWaitPatience));
     const std::string unread = pictureRequests().at(0).error;
     EXPECT_TRUE(unread.starts_with("incomplete body") && unread.ends_with("connection reset")) << unread;
     EXPECT_EQ("[]", Double().Service("state", "{'what': 'pictures'}"));

@@ -1,3 +1,4 @@
+#include "FileChooserTestSupport.h"
 #include "FileDlgEx.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -47,7 +48,11 @@ public:
     {
         CFileDlgEx::OnInitDialog();
         mlt::gui::PostToUiThread([this] {
-            PumpFor(300); // the chooser reads its folder in the background
+            // The chooser reads its folder in the background: a name typed before it has, selects nothing. The
+            // preview is drawn straight onto its static, which a first paint still to come would wipe.
+            EXPECT_TRUE(PumpUntil([this] {
+                return mlt::test::ChooserHasListed(GetSafeHwnd()) && mlt::test::IsPainted(GetSafeHwnd());
+            })) << "the chooser never listed its folder";
             m_steps(*this);
         });
         return TRUE;

@@ -63,9 +63,9 @@ protected:
     // The colour at the middle of the control.
     COLORREF Shown() const { return CaptureWindow(m_static).GetPixel(kSide - 3, kSide / 2); }
     // Waits until the control shows the colour.
-    bool ComesTo(COLORREF colour, int milliseconds = 2000)
+    bool ComesTo(COLORREF colour)
     {
-        return mlt::test::PumpUntil([&] { return Shown() == colour; }, milliseconds);
+        return mlt::test::PumpUntil([&] { return Shown() == colour; });
     }
 
     mlt::test::CResourceScope m_resources{&g_module};

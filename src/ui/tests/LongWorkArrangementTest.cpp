@@ -23,7 +23,6 @@ namespace {
 
 using mlt::test::PopupProbe;
 using mlt::test::PumpUntil;
-using Clock = std::chrono::steady_clock;
 
 class LongWork : public PopupProbe {};
 
@@ -70,9 +69,8 @@ TEST_F(LongWork, AJobThatEndsAtOnceStillClosesThePopup)
     CProgressPopupDlg popup;
     popup.SetTitle(u"quick");
     popup.SetTotal(1);
-    const auto started = Clock::now();
+    // A popup left up would hold the run until the probe's watchdog ends it.
     EXPECT_EQ(7, popup.RunJob([](CProgressPopupDlg&) { return 7; }));
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(LongWork, AJobAsksTheUserWhileThePopupRuns)

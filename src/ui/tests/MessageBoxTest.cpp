@@ -190,7 +190,7 @@ TEST_F(MessageBox, AWorkerGetsTheUsersAnswerThroughTheMainWindow)
     {
         const CDialogAnswer answer = Click(IDNO);
         std::thread worker([&] { result = ShowMessageBox(u"服务器已经存在,是否上载", 3, true); });
-        ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
         worker.join();
     }
     EXPECT_EQ(7, result.load());
@@ -201,7 +201,7 @@ TEST_F(MessageBox, AWorkerGetsTheUsersAnswerThroughTheMainWindow)
     {
         const CDialogAnswer answer = Click(IDYES);
         std::thread worker([&] { result = ShowMessageBox(u"on a worker", 3, false); });
-        ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
         worker.join();
     }
     EXPECT_EQ(6, result.load());

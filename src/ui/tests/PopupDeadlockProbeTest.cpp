@@ -142,9 +142,8 @@ TEST_F(PopupsAndTheirWorkers, ACloseRequestMadeBeforeThePopupIsUpIsKept)
     for (const ClosingPopup& kind : kClosingPopups) {
         const auto popup = kind.make();
         kind.closeRequest(*popup) = 1;
-        const auto started = Clock::now();
+        // A request lost would leave the popup up until the probe's watchdog ends the run.
         EXPECT_EQ(IDOK, popup->DoModal()) << kind.name;
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << kind.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "BusyPopupDlg.h"
+#include "DeadlockProbe.h"
 #include "GifWriter.h"
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
@@ -33,6 +34,19 @@ CString TextLineOf(CDialog& popup)
     if (auto* line = dynamic_cast<CTransparentStatic*>(popup.GetDlgItem(1339)))
         line->GetText(text);
     return text;
+}
+
+// The window's pixels as it shows them now, read on the user-interface thread.
+std::vector<COLORREF> ShownPixels(CWnd& window)
+{
+    std::vector<COLORREF> pixels;
+    mlt::gui::CallOnUiThread([&] {
+        const CWindowImage image = CaptureWindow(window);
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                pixels.push_back(image.GetPixel(x, y));
+    });
+    return pixels;
 }
 
 // The worker's side of the protocol: wait for the event, let the popup come up, step, finish. The text line
@@ -76,9 +90,8 @@ TEST_F(Popups, AWorkerStepsTheProgressPopupToTheEnd)
         popup.SetTitle(LoadStringResource(41287));
         popup.SetTotal(3);
         worker.start.SetEvent();
-        const auto started = std::chrono::steady_clock::now();
+        const mlt::test::CDeadlockWatchdog popupLeftUp("the progress popup after its worker finished");
         result = popup.DoModal();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         texts = worker.texts;
     }
     EXPECT_EQ(IDOK, result);
@@ -176,11 +189,14 @@ TEST_F(Popups, TheBusyPopupAnimatesShowsThePercentAndClosesWhenFinished)
     popup.SetText(LoadStringResource(41438), 1);
     CString text;
     int frames = 0;
+    bool animated = false;
     std::thread worker([&] {
         EXPECT_NE(nullptr, mlt::test::WaitForShownDialog());
         popup.StepIt();
         popup.StepIt();
-        Sleep(450); // two frames of the animation
+        // Taken after the steps, which were posted before: from then on only the animation changes the popup.
+        const std::vector<COLORREF> first = ShownPixels(popup);
+        animated = WaitUntil([&] { return ShownPixels(popup) != first; }, mlt::test::kPumpPatience);
         mlt::gui::CallOnUiThread([&] {
             text = TextLineOf(popup);
             frames = popup.GetFrameCount();
@@ -191,6 +207,7 @@ TEST_F(Popups, TheBusyPopupAnimatesShowsThePercentAndClosesWhenFinished)
     });
     EXPECT_EQ(IDOK, popup.DoModal());
     worker.join();
+    EXPECT_TRUE(animated) << "the animation went on to another frame";
     EXPECT_EQ(CString(u"正在进行磁盘整理      已进行 50%"), text);
     EXPECT_EQ(12, frames) << "every frame of the program's animation";
 }

@@ -1,6 +1,7 @@
 #include "StandInFolderSource.h"
 
 #include "FileSystem.h"
+#include "TestSupport.h"
 
 namespace mlt::test {
 
@@ -36,6 +37,12 @@ void CStandInFolderSource::Release()
     std::lock_guard lock(m_mutex);
     m_isReleased = true;
     m_released.notify_all();
+}
+
+bool CStandInFolderSource::HangGaveUp()
+{
+    std::lock_guard lock(m_mutex);
+    return m_hangGaveUp;
 }
 
 std::vector<CString> CStandInFolderSource::ChildrenOf(const CString& folder)
@@ -107,8 +114,9 @@ bool CStandInFolderSource::IsFolder(const CString& path)
 {
     std::unique_lock lock(m_mutex);
     // A stale mount answers nothing for as long as it hangs; a test that never releases it goes on after a while.
-    if (m_slow.count(PathWithoutTrailingSeparator(path)))
-        m_released.wait_for(lock, kLongestHang, [this] { return m_isReleased; });
+    if (m_slow.count(PathWithoutTrailingSeparator(path))
+        && !m_released.wait_for(lock, std::chrono::milliseconds(kWaitPatience), [this] { return m_isReleased; }))
+        m_hangGaveUp = true;
     return path == u"/" || m_folders.count(PathWithoutTrailingSeparator(path)) != 0;
 }
 

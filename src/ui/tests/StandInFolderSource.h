@@ -20,6 +20,9 @@ public:
     void MarkSlow(const CString& path);
     void MarkLink(const CString& path);
     void Release();
+    // Whether a question about a slow folder gave up waiting for the release: whoever asked it waited for the
+    // file system all that while.
+    bool HangGaveUp();
     std::vector<CString> drives{u"/"};
 
     FolderListing List(const CString& folder, bool fileContent, const std::atomic<bool>& stop) override;
@@ -31,13 +34,12 @@ public:
     bool IsFolder(const CString& path) override;
 
 private:
-    static constexpr std::chrono::seconds kLongestHang{10};
-
     std::vector<CString> ChildrenOf(const CString& folder);
 
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_isReleased = false;
+    bool m_hangGaveUp = false;
     std::set<CString> m_folders;
     std::set<CString> m_unreadable;
     std::set<CString> m_slow;

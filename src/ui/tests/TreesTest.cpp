@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -660,10 +659,9 @@ TEST_F(FolderChoice, EnlargedDialogAsksWhetherTheSelectionIsAFolderWithoutWaitin
     CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Enlarged, m_source);
     const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
         CWnd& ok = *shown.GetDlgItem(IDOK);
-        const auto started = std::chrono::steady_clock::now();
         dialog.Tree().SelectPath(u"/home/me/pictures/trip");
         EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures/trip"));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the selection went on";
+        EXPECT_FALSE(m_source->HangGaveUp()) << "the selection went on without the answer";
         EXPECT_FALSE(ok.IsWindowEnabled()) << "no answer yet";
         ::SendMessage(shown, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(dialog.GetChosenPath().IsEmpty()) << "OK waits for the answer";

@@ -77,7 +77,7 @@ TEST_F(UploadPanelTest, TheChosenSettingsGoWithTheUploadedPictures)
     }});
     ClickControl(panel, CUploadPanelDlg::kStartId);
     ASSERT_EQ(steps.Done(), 1);
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !m_boxes.empty(); }, 20000));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !m_boxes.empty(); }));
 
     const std::string pictures = State("pictures");
     EXPECT_NE(pictures.find("'sharemode': 6"), std::string::npos) << pictures;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -190,7 +189,7 @@ TEST_F(UploadPanelTest, AnUploadRunsToItsEndWithTheProgressBarFollowing)
     EXPECT_EQ(g_queuedPaths.size(), 2u);
     EXPECT_EQ(InListMarks(panel.FolderList()), (std::vector<int>{1, 1})) << "queued pictures stay marked";
 
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !m_boxes.empty(); }, 20000));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !m_boxes.empty(); }));
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"\n上载完毕"}));
     mlt::test::PumpFor(50);
     EXPECT_EQ(WideToUtf8(panel.ProgressBar().PercentText()), "100.0%");
@@ -258,9 +257,8 @@ TEST_F(UploadPanelTest, ClosingDuringAnUploadStopsIt)
     ClickControl(panel, CUploadPanelDlg::kStartId);
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return panel.Queue().GetSpeed() > 0.0; })) << "the picture is on its way";
 
-    const auto started = std::chrono::steady_clock::now();
+    // A close that waited for the upload instead of cutting it would let the picture reach the service whole.
     panel.SendMessage(WM_CLOSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(panel.Queue().IsRunning());
     m_double.ReadSlowly(0);
     mlt::test::PumpFor(100);

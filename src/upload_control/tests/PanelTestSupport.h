@@ -80,7 +80,7 @@ public:
 private:
     static HWND WaitForNewDialog(const std::vector<HWND>& seen)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpPatience);
         while (std::chrono::steady_clock::now() < deadline) {
             for (const HWND dialog : ShownDialogs())
                 if (std::find(seen.begin(), seen.end(), dialog) == seen.end())

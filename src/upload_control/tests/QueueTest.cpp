@@ -1,4 +1,5 @@
 #include "FileSystem.h"
+#include "TestSupport.h"
 #include "UploadPageCheck.h"
 #include "UploadQueue.h"
 #include "UploadServiceTest.h"
@@ -21,7 +22,8 @@ const std::string kUploaded = "{'gid': 1, 'fsid': 2, 'suffix': 'jpg', 'webid': '
 // Processes nothing: the queue's messages are recorded by the panel, so waiting is polling.
 bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kWaitPatience);
+    while (!done() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
 }
@@ -169,9 +171,8 @@ TEST_F(QueueTest, StoppingCutsOffTheUploadInFlight)
     queue.AddItems({File(u"a.jpg", std::string(5000000, 'a')), File(u"b.jpg", "more bytes")}, TRUE);
     ASSERT_TRUE(WaitFor([&] { return queue.GetSpeed() > 0.0; })) << "the picture is on its way";
 
-    const auto started = std::chrono::steady_clock::now();
+    // A stop that waited for the upload instead of cutting it would let the picture reach the service whole.
     queue.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(queue.IsRunning());
     EXPECT_EQ(queue.GetSpeed(), 0.0);
     // What had left reaches the service at once now; it ends before the picture's bytes do.

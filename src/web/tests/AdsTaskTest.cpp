@@ -24,8 +24,6 @@ namespace {
 
 const HWND kMainWindow = reinterpret_cast<HWND>(0x1563);
 const std::string kStripReload = std::to_string(CAdsTask::kAdsTaskDone) + ":0";
-// How long a run may take to do what it surely does: enough for a loaded machine; only a failing test waits it out.
-constexpr DWORD kRunWaitMilliseconds = 60000;
 
 // "time.dat" as the program writes it: UTF-16LE marks without line breaks.
 std::string UsageMarks(const std::string& marks)
@@ -74,7 +72,7 @@ protected:
     void RunOnce()
     {
         ASSERT_TRUE(Task().Start());
-        ASSERT_TRUE(Task().WaitForRun(kRunWaitMilliseconds));
+        ASSERT_TRUE(Task().WaitForRun(kWaitPatience));
     }
 
     void ServeTaskList(const std::string& sections)
@@ -359,15 +357,15 @@ TEST_F(AdsTaskTest, AnUnreachableServiceHoldsNothing)
     m_listLimits.totalMilliseconds = 0;
     m_task.reset();
     auto start = std::async(std::launch::async, [this] { return Task().Start(); });
-    const bool started = start.wait_for(std::chrono::milliseconds(kRunWaitMilliseconds)) == std::future_status::ready;
+    const bool started = start.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
     if (!started)
         m_double.Release("/adsTask.gif"); // else the test would wait for the run on its way out
     ASSERT_TRUE(started) << "the start waited for the run";
     ASSERT_TRUE(start.get());
     EXPECT_FALSE(Task().Start()) << "one run at a time";
-    ASSERT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").waiting == 1; }, kRunWaitMilliseconds));
+    ASSERT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").waiting == 1; }, kWaitPatience));
     Task().Stop();
-    EXPECT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").hungUp == 1; }, kRunWaitMilliseconds))
+    EXPECT_TRUE(WaitUntil([&] { return m_double.Held("/adsTask.gif").hungUp == 1; }, kWaitPatience))
         << "the stop cut the download";
     EXPECT_FALSE(Task().IsRunning());
     EXPECT_EQ(1u, m_windows.Posted().size());

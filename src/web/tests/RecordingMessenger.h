@@ -2,6 +2,7 @@
 // Stands in for the window layer in the web tests: records what workers post to windows, as "message:wParam"
 // lines, and lets a test wait for them.
 
+#include "TestSupport.h"
 #include "WindowMessages.h"
 
 #include <chrono>
@@ -40,11 +41,11 @@ public:
         return m_posted;
     }
     // What was posted once at least count messages are there, or when the time is up.
-    std::vector<std::string> WaitForPosted(
-        std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    std::vector<std::string> WaitForPosted(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [&] { return m_posted.size() >= count; });
+        m_changed.wait_for(
+            lock, std::chrono::milliseconds(mlt::test::kWaitPatience), [&] { return m_posted.size() >= count; });
         return m_posted;
     }
 

@@ -4,6 +4,7 @@
 #include "ConfigSettings.h"
 #include "FileSystem.h"
 #include "ProgramFolder.h"
+#include "Sync.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "UpdateOffer.h"
@@ -11,6 +12,7 @@
 #include "WebServiceTestSupport.h"
 
 #include <chrono>
+#include <future>
 
 using namespace mlt::test;
 
@@ -98,14 +100,21 @@ TEST_F(UpdateCheckerTest, GarbageAndMissingFilesAreNoUpdate)
 // A service that never answers holds start-up no longer than the wait; the download stops with it.
 TEST_F(UpdateCheckerTest, SilentServiceIsGivenUpAfterTheWait)
 {
-    m_double.StallFile(kVersionPath);
+    // Held, the download never ends by itself (nor by its silence limit): only the wait can end the check.
+    ServeVersions("9.0.0.0", "9.0.0.0");
+    m_double.Hold(kVersionPath);
     CUpdateChecker checker(
         kRunning, [] { return true; }, 300);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, checker.CheckForUpdate());
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::seconds(5)) << "the stalled service never answers: only the wait ends the check";
+    auto check = std::async(std::launch::async, [&checker] { return checker.CheckForUpdate(); });
+    const bool ended = check.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    if (!ended)
+        m_double.Release(kVersionPath); // else the test would wait for the download on its way out
+    ASSERT_TRUE(ended) << "the check waits for the download";
+    EXPECT_EQ(0, check.get());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([this] { return m_double.Held(kVersionPath).hungUp == 1; }, kWaitPatience))
+        << "the download stopped with the check";
     EXPECT_FALSE(VersionFileLeft());
 
     // Without an address the check runs into its time limit just the same.
@@ -118,10 +127,13 @@ TEST_F(UpdateCheckerTest, SilentServiceIsGivenUpAfterTheWait)
 TEST_F(UpdateCheckerTest, NothingIsTriedWithoutANetwork)
 {
     ServeVersions("9.0.0.0", "9.0.0.0");
-    CUpdateChecker checker(kRunning, [] { return false; });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, checker.CheckForUpdate());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // A check that waited for anything would outlast the patience.
+    CUpdateChecker checker(
+        kRunning, [] { return false; }, 2 * kWaitPatience);
+    auto check = std::async(std::launch::async, [&checker] { return checker.CheckForUpdate(); });
+    ASSERT_EQ(std::future_status::ready, check.wait_for(std::chrono::milliseconds(kWaitPatience)))
+        << "the check waited without a network";
+    EXPECT_EQ(0, check.get());
     EXPECT_TRUE(m_double.Requests().empty());
     EXPECT_TRUE(checker.GetNewVersion().IsEmpty());
 }

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "ProxySettingsScope.h"
 #include "SocketWait.h"
+#include "Sync.h"
 #include "TestCertificates.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -15,9 +16,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <sys/mount.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace mlt::test;
@@ -150,18 +151,23 @@ TEST_F(UrlDownloadTest, ThroughTheProxyAnAddressAPageNamesOnTheUsersOwnNetworkIs
     }
 }
 
-TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
+TEST_F(UrlDownloadTest, AStopCutsTheDownloadUnderWay)
 {
-    m_double.StallFile("/slow");
+    // Held, the download ends only by the stop (or the release): never by its silence limit.
+    m_double.ServeFile("/slow", 200, "picture");
+    m_double.Hold("/slow");
     CSocketInterrupt stop;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stop.Raise();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop));
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    auto download = std::async(
+        std::launch::async, [&] { return URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop); });
+    const bool asked = WaitUntil([&] { return m_double.Held("/slow").waiting == 1; }, kWaitPatience);
+    stop.Raise();
+    const bool stopped = download.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    if (!stopped)
+        m_double.Release("/slow"); // else the test would wait for the download on its way out
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(stopped) << "the download waits for its answer after the stop";
+    EXPECT_EQ(kUrlDownloadFailed, download.get());
+    EXPECT_TRUE(WaitUntil([&] { return m_double.Held("/slow").hungUp == 1; }, kWaitPatience)) << "the stop cut it";
     EXPECT_FALSE(PathExists(m_file));
 }
 

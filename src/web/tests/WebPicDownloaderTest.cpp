@@ -21,9 +21,6 @@ namespace {
 
 const HWND kOwnerView = reinterpret_cast<HWND>(0x1526);
 const std::string kThumbnailDone = std::to_string(CWebPicDownloader::kThumbnailDone) + ":0";
-// How long the workers may take to reach the service, or to end once stopped: enough for a loaded machine; only a
-// failing test waits it out.
-constexpr DWORD kRequestsWait = 60000;
 
 std::string FriendIconDone(long long friendId)
 {
@@ -296,15 +293,15 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
     const auto heldRequests = [&] { return m_double.Held(ThumbnailPaths(held)); };
     Downloader().QueueThumbnailRange(WebPictures(held), false, 0, 0);
     Downloader().Start();
-    ASSERT_TRUE(WaitUntil([&] { return heldRequests().waiting == CWebPicDownloader::kWorkerCount; }, kRequestsWait));
+    ASSERT_TRUE(WaitUntil([&] { return heldRequests().waiting == CWebPicDownloader::kWorkerCount; }, kWaitPatience));
     auto stop = std::async(std::launch::async, [this] { Downloader().Stop(); });
-    const bool stopped = stop.wait_for(std::chrono::milliseconds(kRequestsWait)) == std::future_status::ready;
+    const bool stopped = stop.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
     if (!stopped) {
         for (const std::string& path : ThumbnailPaths(held))
             m_double.Release(path); // else the test would wait for the downloads on its way out
     }
     ASSERT_TRUE(stopped) << "the stop waits for downloads it did not cut";
-    EXPECT_TRUE(WaitUntil([&] { return heldRequests().hungUp == CWebPicDownloader::kWorkerCount; }, kRequestsWait))
+    EXPECT_TRUE(WaitUntil([&] { return heldRequests().hungUp == CWebPicDownloader::kWorkerCount; }, kWaitPatience))
         << "every download under way was cut";
     EXPECT_EQ("(none)", Downloaded("a1")) << "forgotten";
     EXPECT_EQ(1u, m_windows.Posted().size());

@@ -2,13 +2,15 @@
 // shows and where, and how answers of unexpected shapes end.
 
 #include "WebServiceClient.h"
+#include "Sync.h"
+#include "TestSupport.h"
 #include "WebServiceTestSupport.h"
 #include "XmlRpcException.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <future>
 
 using namespace mlt::test;
 using AfterReply = CServiceDouble::AfterReply;
@@ -151,20 +153,23 @@ TEST_F(WebServiceTest, TransportFailuresShowNothing)
     EXPECT_EQ(0, points);
 }
 
-TEST_F(WebServiceTest, InterruptEndsARunningCallAtOnce)
+TEST_F(WebServiceTest, InterruptCutsTheRunningCallAndRefusesTheNext)
 {
     SignIn();
-    m_double.Stall("mirelto.client.getscorenumber");
+    // Held, the call ends only by the interrupt (or the release): never by its silence limit.
+    const std::string method = "mirelto.client.getscorenumber";
+    m_double.Hold(method);
     CWebServiceClient client(true);
-    std::thread stopper([&client] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        client.interrupt();
-    });
-    const auto start = std::chrono::steady_clock::now();
     std::int32_t points = 0;
-    EXPECT_EQ(kCallFailed, client.GetScoreNumber(points));
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    auto call = std::async(std::launch::async, [&] { return client.GetScoreNumber(points); });
+    const bool asked = WaitUntil([&] { return m_double.Held(method).waiting == 1; }, kWaitPatience);
+    client.interrupt();
+    const bool interrupted = call.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    m_double.Release(method); // a call after the interrupt, wrongly made, would get its answer
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(interrupted) << "the call waits for its answer after the interrupt";
+    EXPECT_EQ(kCallFailed, call.get());
+    EXPECT_TRUE(WaitUntil([&] { return m_double.Held(method).hungUp == 1; }, kWaitPatience)) << "the interrupt cut it";
     EXPECT_EQ(kCallFailed, client.GetScoreNumber(points));
 }
 

@@ -1,6 +1,8 @@
 // Sign-in, the upload servers, pictures up and down, and the account methods against the service double.
 
 #include "Md5.h"
+#include "Sync.h"
+#include "TestSupport.h"
 #include "Unicode.h"
 #include "UpdateChecker.h"
 #include "UsageTimeLog.h"
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace mlt::test;
@@ -314,30 +317,24 @@ TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
 {
     SignIn();
     UseUploadServer();
-    m_double.ReadSlowly(8 << 20);
-    const std::vector<UploadSendItem> items = {Item(1, std::string(24 << 20, 'p')), Item(2, "small")};
+    // Read so slowly that the body would take several times the patience: only the stop can end the upload
+    // within it.
+    constexpr int kBodyBytes = 24 << 20;
+    m_double.ReadSlowly(kBodyBytes / 4 / (kWaitPatience / 1000));
+    const std::vector<UploadSendItem> items = {Item(1, std::string(kBodyBytes, 'p')), Item(2, "small")};
     CWebServiceClient client(false);
-    std::atomic<bool> progressSeen = false;
-    std::atomic<std::chrono::steady_clock::time_point> stoppedAt{};
-    std::thread stopper([&client, &progressSeen, &stoppedAt] {
-        // The transfer window sees the rate grow; then the user stops the upload.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (client.UploadRate() <= 0.0 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        progressSeen = client.UploadRate() > 0.0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stoppedAt = std::chrono::steady_clock::now();
-        client.interrupt();
-    });
     std::vector<WebPictureInfo> answers;
     std::vector<std::int32_t> failed;
-    EXPECT_EQ(kCallDone, client.UploadPictures(items, answers, failed));
-    const auto endedAt = std::chrono::steady_clock::now();
-    stopper.join();
-    // Measured from the stop, so that a slow start on a loaded machine does not count against it.
-    const auto took = endedAt - stoppedAt.load();
+    auto upload = std::async(std::launch::async, [&] { return client.UploadPictures(items, answers, failed); });
+    // The transfer window sees the rate grow; then the user stops the upload.
+    const bool progressSeen = WaitUntil([&client] { return client.UploadRate() > 0.0; }, kWaitPatience);
+    client.interrupt();
+    const bool stopped = upload.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    if (!stopped)
+        m_double.ReadSlowly(0); // else the test would wait for the whole body on its way out
     EXPECT_TRUE(progressSeen);
-    EXPECT_LT(took, std::chrono::seconds(3)) << "the stop ends the upload at once";
+    ASSERT_TRUE(stopped) << "the stop ends the upload at once";
+    EXPECT_EQ(kCallDone, upload.get());
     // The stopped client refuses the rest: both pictures are the caller's to record as not uploaded.
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ((std::vector<std::int32_t>{1, 2}), failed);
@@ -345,12 +342,8 @@ TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
 
     // The service saw a body cut short and stored nothing.
     m_double.ReadSlowly(0);
-    const auto waitForRecord = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::vector<CServiceRequest> requests = m_double.Requests();
-    while (requests.empty() && std::chrono::steady_clock::now() < waitForRecord) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        requests = m_double.Requests();
-    }
+    WaitUntil([this] { return !m_double.Requests().empty(); }, kWaitPatience);
+    const std::vector<CServiceRequest> requests = m_double.Requests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_TRUE(requests[0].error.starts_with("incomplete body")) << requests[0].error;
     EXPECT_EQ("[]", m_double.Service("state", "{'what': 'pictures'}"));

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ProxySettingsScope.h"
 #include "ServiceDoubleTest.h"
+#include "Sync.h"
 #include "TestCertificates.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -433,20 +435,25 @@ TEST_F(XmlRpcClientTest, AnHttpsTargetIsCalledOverTlsWithATrustedCertificateOnly
 
 TEST_F(XmlRpcClientTest, InterruptEndsARunningCallAndRefusesLaterOnes)
 {
+    // Held, the call ends only by the interrupt (or the release): never by its silence limit.
     m_double.Stall("*");
+    m_double.Hold("m");
     CTestClient client(m_double.Port());
-    std::atomic<bool> busyRefused = false;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        XmlRpcVariant other;
-        busyRefused = !client.execute("second", XmlRpcVariant(), other);
-        client.interrupt();
-    });
     XmlRpcVariant result;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    auto call = std::async(std::launch::async, [&] { return client.execute("m", XmlRpcVariant(), result); });
+    const bool asked = WaitUntil([this] { return m_double.Held("m").waiting == 1; }, mlt::test::kWaitPatience);
+    XmlRpcVariant other;
+    const bool busyRefused = !client.execute("second", XmlRpcVariant(), other);
+    client.interrupt();
+    const bool interrupted
+        = call.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    if (!interrupted)
+        m_double.Release("m"); // else the test would wait for the call on its way out
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(interrupted) << "the call waits for its answer after the interrupt";
+    EXPECT_FALSE(call.get());
+    EXPECT_TRUE(WaitUntil([this] { return m_double.Held("m").hungUp == 1; }, mlt::test::kWaitPatience))
+        << "the interrupt cut the call";
     EXPECT_TRUE(busyRefused);
     EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
     EXPECT_EQ(1u, m_double.Requests().size());

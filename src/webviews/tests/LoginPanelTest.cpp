@@ -119,7 +119,7 @@ TEST_F(LoginPanelTest, TheRightPasswordSignsInStartsTheFaceJobsAndKeepsTheName)
     CLoginPanelDlg& panel = Open();
     SignInByTyping(u"ann", u"pw");
     EXPECT_EQ(2, panel.GetPanelMode());
-    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     EXPECT_EQ(1, m_host.faceSyncs.load());
     EXPECT_FALSE(panel.IsWindowVisible());
     EXPECT_TRUE(Boxes().empty());
@@ -163,7 +163,7 @@ TEST_F(LoginPanelTest, FailedSignInsBringTheFormBackWithTheirMessage)
         const std::size_t shownBefore = Shown().size();
         CLoginPanelDlg& panel = Open();
         SignInByTyping(u"ann", c.password);
-        ASSERT_TRUE(PumpUntil([&] { return !panel.IsSigningIn() && panel.GetPanelMode() == 1; }, 15000)) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return !panel.IsSigningIn() && panel.GetPanelMode() == 1; })) << c.name;
         EXPECT_FALSE(m_host.signedIn) << c.name;
         EXPECT_EQ(0, m_host.faceSyncs.load()) << c.name;
         EXPECT_EQ(c.boxes, Boxes()) << c.name;
@@ -206,7 +206,7 @@ TEST_F(LoginPanelTest, TheRememberedSignInFillsTheFormAndSignsInByItselfWhenAske
         m_panel->GetDlgItem(CLoginPanelDlg::kAutoLoginBox)->SendMessage(BM_CLICK, 0, 0);
         EXPECT_EQ(1, GetPrivateProfileInt(u"WEB", u"AutoLogin", 0, ConfigPath()));
         SignInByTyping(u"ann", u"pw");
-        ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
         ASSERT_TRUE(PumpUntil([&] { return m_secrets->Lookup(kSignInPasswordSecret) == "pw"; }));
         panel.DestroyWindow();
     }
@@ -214,7 +214,7 @@ TEST_F(LoginPanelTest, TheRememberedSignInFillsTheFormAndSignsInByItselfWhenAske
     Open();
     EXPECT_EQ(CString(u"ann"), Text(CLoginPanelDlg::kUserNameEdit));
     EXPECT_TRUE(PumpUntil([&] { return Text(CLoginPanelDlg::kPasswordEdit) == CString(u"pw"); }));
-    EXPECT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -255,7 +255,7 @@ TEST_F(LoginPanelTest, ASecretStoreThatDoesNotAnswerHoldsUpNeitherTheWindowNorTh
     WritePrivateProfileString(u"WEB", u"AutoLogin", u"1", ConfigPath());
     CLoginPanelDlg& panel = Open(&silent);
     SignInByTyping(u"ann", u"pw");
-    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     panel.Logout();
     ASSERT_TRUE(PumpUntil([&] { return !panel.IsBusy() && panel.GetPanelMode() == 1; }));
     silent.Answer();
@@ -280,7 +280,7 @@ TEST_F(LoginPanelTest, ASignInBeforeTheSecretStoreAnswersWaitsForItAndKeepsThePr
     EXPECT_FALSE(m_host.signedIn);
 
     slow.Answer();
-    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     EXPECT_EQ(CString(u"secret"), Text(CLoginPanelDlg::kProxyPasswordEdit));
     panel.DestroyWindow();
     m_panel.reset();
@@ -293,14 +293,14 @@ TEST_F(LoginPanelTest, WithoutASecretStoreTheUserIsToldOnceThatNothingIsRemember
     const std::unique_ptr<ISecretStore> none = MakeNullSecretStore();
     CLoginPanelDlg& panel = Open(none.get());
     SignInByTyping(u"ann", u"pw");
-    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
     EXPECT_EQ(std::vector<std::string>{StringText(30500)}, Boxes());
     panel.Logout();
     ASSERT_TRUE(PumpUntil([&] { return !panel.IsBusy() && panel.GetPanelMode() == 1; }));
     Type(CLoginPanelDlg::kPasswordEdit, u"pw");
     mlt::test::SendKey(Control(CLoginPanelDlg::kPasswordEdit), VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }));
     mlt::test::PumpFor(200);
     EXPECT_EQ(std::vector<std::string>{StringText(30500)}, Boxes());
 }

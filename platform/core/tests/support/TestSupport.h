@@ -2,6 +2,7 @@
 // Helpers shared by the tests of every library: temporary folders and readable CString output.
 
 #include "CString.h"
+#include "TestPatience.h"
 
 #include <cstddef>
 #include <functional>

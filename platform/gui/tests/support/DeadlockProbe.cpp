@@ -8,15 +8,14 @@
 
 namespace mlt::test {
 
-CDeadlockWatchdog::CDeadlockWatchdog(std::string probe, std::chrono::seconds limit) : m_report(::dup(STDERR_FILENO))
+CDeadlockWatchdog::CDeadlockWatchdog(std::string probe) : m_report(::dup(STDERR_FILENO))
 {
-    m_thread = std::thread([this, probe = std::move(probe), limit] {
+    m_thread = std::thread([this, probe = std::move(probe)] {
         std::unique_lock lock(m_mutex);
-        if (m_disarmed.wait_for(lock, limit, [this] { return m_done; }))
+        if (m_disarmed.wait_for(lock, std::chrono::milliseconds(kPumpPatience), [this] { return m_done; }))
             return;
         // The probe's threads are stuck for good: nothing can be unwound, so report and end here.
-        ::dprintf(m_report, "[ DEADLOCK ] %s did not finish within %lld s\n", probe.c_str(),
-            static_cast<long long>(limit.count()));
+        ::dprintf(m_report, "[ DEADLOCK ] %s did not finish within %d ms\n", probe.c_str(), kPumpPatience);
         std::_Exit(EXIT_FAILURE);
     });
 }
@@ -61,7 +60,7 @@ INT_PTR CAskingWorker::Answer()
 void DeadlockProbe::SetUp()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_watchdog = std::make_unique<CDeadlockWatchdog>(std::string(test->test_suite_name()) + "." + test->name(), kLimit);
+    m_watchdog = std::make_unique<CDeadlockWatchdog>(std::string(test->test_suite_name()) + "." + test->name());
     m_windowSystem = std::make_unique<CTestWindowSystem>();
 }
 

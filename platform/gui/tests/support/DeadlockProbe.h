@@ -18,11 +18,12 @@
 
 namespace mlt::test {
 
-// Ends the process with a failure unless disarmed (destroyed) within the time. It reports where the error
-// output went when it was made, so a probe that captures that output meanwhile still names itself.
+// Ends the process with a failure unless disarmed (destroyed) within the patience: only a hang takes longer. It
+// reports where the error output went when it was made, so a probe that captures that output meanwhile still names
+// itself.
 class CDeadlockWatchdog {
 public:
-    CDeadlockWatchdog(std::string probe, std::chrono::seconds limit);
+    explicit CDeadlockWatchdog(std::string probe);
     CDeadlockWatchdog(const CDeadlockWatchdog&) = delete;
     CDeadlockWatchdog& operator=(const CDeadlockWatchdog&) = delete;
     ~CDeadlockWatchdog();
@@ -58,9 +59,6 @@ private:
 
 class DeadlockProbe : public ::testing::Test {
 protected:
-    // Generous: a probe takes well under a second, also under the thread sanitizer; only a hang takes longer.
-    static constexpr std::chrono::seconds kLimit{30};
-
     void SetUp() override;
     void TearDown() override;
 

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "FileChooserTestSupport.h"
 #include "ResourceModule.h"
 #include "Sync.h"
 #include "WindowCapture.h"
@@ -12,10 +13,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -420,6 +423,14 @@ HWND WaitForShownDialog(const char16_t* title)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return dialog;
+}
+
+bool ChooserHasListed(HWND fileDialog)
+{
+    const QWidget* widget = WidgetOf(fileDialog);
+    const auto* chooser = widget ? widget->findChild<QFileDialog*>() : nullptr;
+    const auto* list = chooser ? chooser->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    return list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
 }
 
 HWND ShownDialog()

@@ -3,6 +3,7 @@
 // input as the toolkit would deliver it, and pictures.
 
 #include "CString.h"
+#include "TestPatience.h"
 #include "WinUser.h"
 #include "WindowCapture.h"
 
@@ -39,9 +40,8 @@ private:
     std::unique_ptr<CWindowSystem> m_system;
 };
 
-// How long a wait for what is bound to happen may last: enough for a loaded machine of two slow cores and for the
-// thread sanitizer. Only a failing test waits it out.
-constexpr int kPumpPatience = 60000;
+// How long a pump waits for what is bound to happen.
+constexpr int kPumpPatience = kWaitPatience;
 
 // Runs the waiting messages on this (the user-interface) thread until done() holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = kPumpPatience);

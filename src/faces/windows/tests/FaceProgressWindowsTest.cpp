@@ -67,8 +67,8 @@ protected:
         SetCatalogFaceSearchProgress(nullptr);
         // A search given up on by a stop still finishes its picture: wait for its end before the catalogue goes.
         g_faceSearchQueue.RemoveAll();
-        EXPECT_TRUE(mlt::test::PumpUntil([] { return g_pictureScanner.StartFaceSearch() == 1; }, 60000));
-        EXPECT_TRUE(mlt::test::PumpUntil([] { return g_faceSearchRunning == 0; }, 60000));
+        EXPECT_TRUE(mlt::test::PumpUntil([] { return g_pictureScanner.StartFaceSearch() == 1; }));
+        EXPECT_TRUE(mlt::test::PumpUntil([] { return g_faceSearchRunning == 0; }));
         m_window.DestroyWindow();
         g_faceQueueStopPictures = 0;
         g_faceQueueStopFolders = 0;
@@ -83,7 +83,8 @@ protected:
         std::packaged_task<void()> task(steps);
         std::future<void> done = task.get_future();
         std::thread reporter(std::move(task));
-        EXPECT_EQ(std::future_status::ready, done.wait_for(10s)) << "a report waited for the window";
+        EXPECT_EQ(std::future_status::ready, done.wait_for(std::chrono::milliseconds(mlt::test::kPumpPatience)))
+            << "a report waited for the window";
         mlt::test::PumpUntil([&] { return done.wait_for(0s) == std::future_status::ready; });
         reporter.join();
     }
@@ -200,14 +201,14 @@ TEST_F(FaceSearchProgressTest, TheStopButtonEndsARealSearchWithinOnePicture)
 
     m_window.ShowSearching();
     ASSERT_EQ(1, g_pictureScanner.StartFaceSearch());
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return m_window.GetFaceCount() >= 1; }, 60000));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return m_window.GetFaceCount() >= 1; }));
     const int searchedBeforeStop = searched();
     ClickButton(m_window, m_window.kStopButtonId);
     EXPECT_FALSE(m_window.IsWindowVisible());
     EXPECT_EQ(0, g_faceSearchQueue.GetCount());
     // Wait for its end (a loaded machine may take longer than the stop's own wait), then count.
-    EXPECT_TRUE(mlt::test::PumpUntil([] { return g_pictureScanner.StartFaceSearch() == 1; }, 60000));
-    EXPECT_TRUE(mlt::test::PumpUntil([] { return g_faceSearchRunning == 0; }, 60000));
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return g_pictureScanner.StartFaceSearch() == 1; }));
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return g_faceSearchRunning == 0; }));
     EXPECT_LE(searched(), searchedBeforeStop + 1);
     EXPECT_LT(searched(), kPictures);
     EXPECT_EQ(m_window.GetFaceCount(), g_mainCatalog->TableInt(u"select count(*) from PIC_PER_RELATION"))

@@ -104,7 +104,7 @@ protected:
     void SignIn(CLeftPanelDlg& panel)
     {
         StartSignIn(panel);
-        ASSERT_TRUE(PumpUntil([&] { return panel.GetOutlookBar().IsWindowVisible(); }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetOutlookBar().IsWindowVisible(); }));
     }
 
     // Fills the form and presses Enter; the sign-in runs on.
@@ -130,7 +130,7 @@ protected:
     bool InfoPageShows(CLeftPanelDlg& panel, const char16_t* title)
     {
         CWebView& view = *panel.GetInfoView();
-        return PumpUntil([&] { return !view.GetBusy() && view.GetLocationName() == title; }, 15000);
+        return PumpUntil([&] { return !view.GetBusy() && view.GetLocationName() == title; });
     }
 
     std::vector<mlt::test::CServiceRequest> FormsPosted()
@@ -197,7 +197,7 @@ TEST_F(LeftPanelTest, SignedOutItShowsTheLoginPanelAndIgnoresTheTransferRequests
     CLeftPanelDlg& panel = Open();
     EXPECT_TRUE(panel.GetLoginPanel().IsWindowVisible());
     EXPECT_FALSE(panel.GetOutlookBar().IsWindowVisible());
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetWebStrip()->GetLocationName() == u"ads"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetWebStrip()->GetLocationName() == u"ads"; }));
     PumpFor(300); // the page paints after its title arrives
     mlt::test::SaveScreenshot(m_mainWindow.GetSafeHwnd(), "left_panel_signed_out");
 
@@ -242,12 +242,12 @@ TEST_F(LeftPanelTest, TheWebStripStaysBlankUntilTheAdsTaskBringsItsPage)
     std::filesystem::remove(adsPage);
     CLeftPanelDlg& panel = Open();
     CWebView& strip = *panel.GetWebStrip();
-    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationURL() == u"about:blank"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationURL() == u"about:blank"; }));
     std::ofstream(WideToUtf8(m_folder.File(u"Ads/banner.svg")))
         << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'/>";
     std::ofstream(adsPage) << Page("ads", "<img src='banner.svg' onload=\"document.title = 'ads and banner'\">");
     panel.ReloadWebStrip();
-    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"ads and banner"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"ads and banner"; }));
 }
 
 // The strip's page came from the network: what it reads of the user's files and network, and sends home, and
@@ -286,7 +286,7 @@ TEST_F(LeftPanelTest, TheWebStripsPageReadsNoLocalFileNorTheUsersNetworkAndOpens
     mlt::test::CRecordingOpenerScope opener;
     CLeftPanelDlg& panel = Open();
     CWebView& strip = *panel.GetWebStrip();
-    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"end"; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"end"; }));
 
     std::vector<std::string> reports;
     for (const std::string& path : m_double.FileRequests()) {
@@ -318,11 +318,11 @@ TEST_F(LeftPanelTest, ASignInShowsTheOutlookBarWithTheInformationPageSignedInToT
 
     // Signed in, an upload reaches the transfer manager, whose upload worker first asks the service for room.
     EXPECT_EQ(1, panel.QueueUploads({UploadJob{}}, true));
-    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getuploadcapacity"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getuploadcapacity"); }));
 
     // A click on the information folder signs its page in again.
     panel.PostMessage(CMLTOutlookBar::kFolderClickedMessage, 0, CLeftPanelDlg::kInfoFolder);
-    ASSERT_TRUE(PumpUntil([&] { return FormsPosted().size() == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return FormsPosted().size() == 2; }));
 }
 
 TEST_F(LeftPanelTest, AConnectionLostSignsOutWithTheNetworkErrorMessage)
@@ -330,9 +330,9 @@ TEST_F(LeftPanelTest, AConnectionLostSignsOutWithTheNetworkErrorMessage)
     CLeftPanelDlg& panel = Open();
     SignIn(panel);
     panel.PostMessage(WM_WEB_CONNECTION_LOST, 0, -1);
-    ASSERT_TRUE(PumpUntil([&] { return !panel.IsSignedIn() && panel.GetLoginPanel().IsWindowVisible(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsSignedIn() && panel.GetLoginPanel().IsWindowVisible(); }));
     EXPECT_FALSE(panel.GetOutlookBar().IsWindowVisible());
-    ASSERT_TRUE(PumpUntil([&] { return !panel.GetLoginPanel().IsBusy(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !panel.GetLoginPanel().IsBusy(); }));
     const std::vector<std::string> boxes = mlt::gui::ReadMessageBoxLog(m_boxLog);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(std::string::npos, boxes[0].find(WideToUtf8(LoadStringResource(kNetworkErrorText))));
@@ -348,9 +348,9 @@ TEST_F(LeftPanelTest, ThePanelGoesWhileTheSignInLoadsItsPages)
     m_double.AnswerTrickling("mirelto.client.getfriendlist", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
     CLeftPanelDlg& panel = Open();
     StartSignIn(panel);
-    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getfriendlist"); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getfriendlist"); }));
     {
-        const mlt::test::CDeadlockWatchdog watchdog("the left panel's end during a sign-in", std::chrono::seconds(30));
+        const mlt::test::CDeadlockWatchdog watchdog("the left panel's end during a sign-in");
         panel.DestroyWindow();
         m_panel.reset();
     }

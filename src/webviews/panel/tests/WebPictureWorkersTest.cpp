@@ -3,6 +3,7 @@
 // download jobs.
 
 #include "WebPictureWorkers.h"
+#include "TestSupport.h"
 #include "Unicode.h"
 #include "WebAlbumDownloads.h"
 #include "WebPictureList.h"
@@ -17,9 +18,6 @@ using namespace mlt::test;
 namespace {
 
 constexpr char kPagesMethod[] = "mirelto.client.getwebpics";
-// How long a worker may take to do what it surely does: enough for a loaded machine; only a failing test waits it
-// out.
-constexpr DWORD kPatience = 60000;
 
 // Counts what the workers report, and waits for it.
 class CWorkerReports {
@@ -31,7 +29,7 @@ public:
     bool WaitFor(const int& counter, int count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kPatience), [&] { return counter >= count; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitPatience), [&] { return counter >= count; });
     }
     int Get(const int& counter)
     {
@@ -141,7 +139,7 @@ TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
             "{'name': 'ann', 'claimed_picture_count': 2000000000, 'fault_past_last_page': "
                 + std::string(test.faultPastLastPage ? "True" : "False") + "}");
         auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-        const bool ended = load.wait_for(std::chrono::milliseconds(kPatience)) == std::future_status::ready;
+        const bool ended = load.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
         if (!ended)
             m_workers.StopAll(); // else the test would wait for the load on its way out
         ASSERT_TRUE(ended);
@@ -171,14 +169,14 @@ TEST_F(WebPictureWorkersTest, StopCutsTheCallOfAWaitingLoad)
     m_double.Hold(kPagesMethod);
     auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
     ASSERT_TRUE(
-        WaitUntil([this] { return m_list->IsLoading() && m_double.Held(kPagesMethod).waiting == 1; }, kPatience));
+        WaitUntil([this] { return m_list->IsLoading() && m_double.Held(kPagesMethod).waiting == 1; }, kWaitPatience));
     m_workers.StopAll();
-    const bool ended = load.wait_for(std::chrono::milliseconds(kPatience)) == std::future_status::ready;
+    const bool ended = load.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
     if (!ended)
         m_double.Release(kPagesMethod); // else the test would wait for the load on its way out
     ASSERT_TRUE(ended) << "the load waits for a call the stop did not cut";
     EXPECT_FALSE(load.get());
-    EXPECT_TRUE(WaitUntil([this] { return m_double.Held(kPagesMethod).hungUp == 1; }, kPatience));
+    EXPECT_TRUE(WaitUntil([this] { return m_double.Held(kPagesMethod).hungUp == 1; }, kWaitPatience));
     EXPECT_FALSE(m_list->IsLoading());
 }
 

@@ -49,7 +49,8 @@ public:
     bool WaitForThumbnails(int count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_thumbnailsDone >= count; });
+        return m_changed.wait_for(
+            lock, std::chrono::milliseconds(mlt::test::kWaitPatience), [&] { return m_thumbnailsDone >= count; });
     }
     void ForgetThumbnails()
     {

@@ -87,7 +87,7 @@ protected:
     void RunToEnd(int kind)
     {
         manager->Start(kind);
-        EXPECT_TRUE(PumpUntil([&] { return !manager->IsRunning(kind); }, 60000));
+        EXPECT_TRUE(PumpUntil([&] { return !manager->IsRunning(kind); }));
         PumpFor(200);
     }
 
@@ -194,14 +194,11 @@ TEST_F(TransferWindow, StoppingUploadsCancelsTheWaitingRowsAtOnceAndEndsTheSerie
     transferWindows.choices = UploadChoices{.sizeOption = 0};
     manager->QueueUploads(jobs, true);
     manager->Start(KindUpload);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return std::ranges::any_of(Double().Requests(),
-                [](const CServiceRequest& r) { return r.method == "mirelto.client.getuploadcapacity"; });
-        },
-        30000));
-    PumpFor(300);
-    EXPECT_TRUE(Shown(CTransferDlg::kUploadBusyId));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::ranges::any_of(Double().Requests(),
+            [](const CServiceRequest& r) { return r.method == "mirelto.client.getuploadcapacity"; });
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(CTransferDlg::kUploadBusyId); }));
     EXPECT_TRUE(Enabled(CTransferDlg::kStopUploadId));
 
     Click(CTransferDlg::kStopUploadId);
@@ -210,10 +207,9 @@ TEST_F(TransferWindow, StoppingUploadsCancelsTheWaitingRowsAtOnceAndEndsTheSerie
         = {WideToUtf8(Folder()) + "/big.bmp|取消上传", WideToUtf8(Folder()) + "/next.jpg|取消上传"};
     EXPECT_EQ(cancelled, ListRows(dialog.GetUploadList())) << "at once";
     Double().ReadSlowly(0);
-    PumpFor(300);
 
+    EXPECT_TRUE(PumpUntil([&] { return Shown(CTransferDlg::kUploadIdleId); }));
     EXPECT_EQ(cancelled, ListRows(dialog.GetUploadList())) << "the series' early end keeps them cancelled";
-    EXPECT_TRUE(Shown(CTransferDlg::kUploadIdleId));
     EXPECT_FALSE(Shown(CTransferDlg::kUploadBusyId));
     EXPECT_FALSE(Enabled(CTransferDlg::kStopUploadId));
     EXPECT_EQ(0u, Chimes());

@@ -103,7 +103,7 @@ protected:
     // Waits until the view shows a page of that title, done loading.
     bool ShowsPage(const std::string& title)
     {
-        return PumpUntil([&] { return !m_view->GetBusy() && WideToUtf8(m_view->GetLocationName()) == title; }, 15000);
+        return PumpUntil([&] { return !m_view->GetBusy() && WideToUtf8(m_view->GetLocationName()) == title; });
     }
 
     std::vector<std::string> Requested(const std::string& path)
@@ -127,7 +127,7 @@ protected:
 TEST_F(WebView, AViewWithoutAnAddressShowsABlankPage)
 {
     Show(new CWebView());
-    ASSERT_TRUE(PumpUntil([&] { return !m_view->GetBusy() && m_view->GetLocationURL() == u"about:blank"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->GetBusy() && m_view->GetLocationURL() == u"about:blank"; }));
 }
 
 TEST_F(WebView, ReloadGoesAgainToTheAddressGivenLast)
@@ -138,7 +138,7 @@ TEST_F(WebView, ReloadGoesAgainToTheAddressGivenLast)
     m_view->NavigateTo(Utf8ToCString(Address("/second.html")));
     ASSERT_TRUE(ShowsPage("second"));
     m_view->Reload();
-    ASSERT_TRUE(PumpUntil([&] { return Requested("/second.html").size() == 2; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return Requested("/second.html").size() == 2; }));
     ASSERT_TRUE(ShowsPage("second"));
     EXPECT_EQ(Utf8ToCString(Address("/second.html")), m_view->GetLocationURL());
     EXPECT_EQ(1u, Requested("/start.html").size());
@@ -185,7 +185,7 @@ TEST_F(WebView, LinksLeadOnlyToTheServiceOrToTheUsersBrowser)
             if (c.toBrowser.empty())
                 PumpFor(500);
             else
-                EXPECT_TRUE(PumpUntil([&] { return !m_opener.Opened().empty(); }, 15000));
+                EXPECT_TRUE(PumpUntil([&] { return !m_opener.Opened().empty(); }));
             EXPECT_EQ(Address(path), WideToUtf8(m_view->GetLocationURL())) << "the page stays";
         }
         EXPECT_EQ(c.toBrowser, m_opener.Opened());
@@ -230,8 +230,7 @@ TEST_F(WebView, AnAddressThatOnlyBeginsWithTheLogoutPageSignsNobodyOut)
 {
     m_double.ServeFile("/leave.html", 200, PageGoingTo(Address("/cl_logout?next=1")), "Content-Type: text/html\r\n");
     Show(new CWebView(Utf8ToCString(Address("/leave.html"))));
-    ASSERT_TRUE(
-        PumpUntil([&] { return m_view->GetLocationURL() == Utf8ToCString(Address("/cl_logout?next=1")); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetLocationURL() == Utf8ToCString(Address("/cl_logout?next=1")); }));
     EXPECT_EQ(0, m_signOut.m_logouts);
 }
 
@@ -341,7 +340,7 @@ TEST_F(WebViewComponents, AFrameOfAnotherSiteFindsNoChannel)
                 + Address("/frame.html", "localhost") + "'></iframe>"),
         "Content-Type: text/html\r\n");
     Show(new CWebView(Utf8ToCString(Address("/framed.html"))));
-    EXPECT_TRUE(PumpUntil([&] { return WideToUtf8(m_view->GetLocationName()).starts_with("frame: "); }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return WideToUtf8(m_view->GetLocationName()).starts_with("frame: "); }));
     EXPECT_EQ(WideToUtf8(m_view->GetLocationName()), "frame: none");
 }
 
