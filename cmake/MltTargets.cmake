@@ -12,6 +12,29 @@ function(mlt_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE mlt_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# The options every test program compiles with, whatever it links, so that all can share one precompiled header:
+# a precompiled header serves only compilations of the same options. Position-independent code as a library's
+# (-fPIC, which the Qt libraries ask of the programs that link them) and -pthread (which GLib asks).
+function(mlt_test_compile_options target)
+  # The code under test keeps the build's optimisation; the tests' own sources, which only call it, compile in
+  # a fraction of the time without optimisation, which also keeps debugging easy.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  target_compile_options(${target} PRIVATE -fPIC -pthread)
+endfunction()
+
+# mlt_add_test_pch(): GoogleTest's header, which every test program includes, precompiled once for them all
+# instead of parsed again by each. Called once, before the first mlt_add_test.
+function(mlt_add_test_pch)
+  set(source ${CMAKE_BINARY_DIR}/mlt_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "")
+  add_library(mlt_test_pch OBJECT ${source})
+  target_link_libraries(mlt_test_pch PRIVATE mlt_warnings GTest::gtest)
+  mlt_test_compile_options(mlt_test_pch)
+  target_precompile_headers(mlt_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # mlt_add_test(name SOURCES ... LIBS ... [LABELS unit|gui|net|slow ...] [ENVIRONMENT ...])
 # One CTest entry per test program; GoogleTest reports the failing cases by name.
 function(mlt_add_test name)
@@ -21,11 +44,8 @@ function(mlt_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  # The code under test keeps the build's optimisation; the tests' own sources, which only call it, compile in
-  # a fraction of the time without optimisation, which also keeps debugging easy.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  mlt_test_compile_options(${name})
+  target_precompile_headers(${name} REUSE_FROM mlt_test_pch)
   # Unoptimised, a test program's sources compile fast enough as a single batch, which parses GoogleTest's and
   # the tested library's headers once for the whole program.
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)

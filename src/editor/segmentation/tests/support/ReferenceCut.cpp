@@ -1,6 +1,7 @@
 #include "ReferenceCut.h"
 
 #include "GrabCut.h"
+#include "NormalNoise.h"
 
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
@@ -62,7 +63,7 @@ cv::Mat TwelveMegapixelPhotograph(const cv::Mat& picture)
     cv::Mat_<cv::Vec3b> large;
     cv::resize(picture, large, cv::Size(), kTwelveMegapixelFactor, kTwelveMegapixelFactor, cv::INTER_LINEAR);
     std::mt19937 random(12);
-    std::normal_distribution<float> noise(0.0f, 3.0f);
+    NormalNoise<std::mt19937> noise(0.0f, 3.0f);
     for (cv::Vec3b& pixel : large)
         for (int channel = 0; channel < 3; ++channel)
             pixel[channel] = cv::saturate_cast<unsigned char>(pixel[channel] + noise(random));
