@@ -507,6 +507,11 @@ bool SyncFolder(const CString& folder)
     return SyncFolder(WideToUtf8(folder));
 }
 
+bool SyncFolders(const std::set<CString>& folders)
+{
+    return std::all_of(folders.begin(), folders.end(), [](const CString& folder) { return SyncFolder(folder); });
+}
+
 int CopyFolderToNew(const CString& from, const CString& to, CopyDurability durability)
 {
     const std::string source = WideToUtf8(from);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,8 @@ int CopyFileToNew(const CString& from, const CString& to, CopyDurability durabil
 int CopyFileOver(const CString& from, const CString& to);
 // Puts the folder's entries on the disk: the names made, renamed or removed in it.
 bool SyncFolder(const CString& folder);
+// The same for each folder, once; false with errno of the first that failed, the rest left unsynced.
+bool SyncFolders(const std::set<CString>& folders);
 // Copies a folder with everything in it into a new folder that must not exist yet, as CopyFileToNew copies each
 // file; links are copied as links. 0, or the error number; a failed copy leaves no target.
 int CopyFolderToNew(const CString& from, const CString& to, CopyDurability durability = CopyDurability::InMemory);

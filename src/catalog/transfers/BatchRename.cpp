@@ -12,7 +12,6 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <set>
@@ -152,7 +151,7 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
         for (const size_t index : recorded)
             folders.insert(PathFolder(renames[index].newPath));
         errno = 0;
-        if (std::all_of(folders.begin(), folders.end(), [](const CString& folder) { return SyncFolder(folder); })) {
+        if (SyncFolders(folders)) {
             transaction.Commit();
         } else {
             failure = NotRenamedText(renames[recorded.front()].oldPath, FileErrorCause(errno != 0 ? errno : EIO));

@@ -8,7 +8,6 @@
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -130,8 +129,7 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     for (const Step& step : done)
         movedBetween.insert({FolderOfItem(step.from), FolderOfItem(step.to)});
     errno = 0;
-    if (!std::all_of(
-            movedBetween.begin(), movedBetween.end(), [](const CString& folder) { return SyncFolder(folder); })) {
+    if (!SyncFolders(movedBetween)) {
         m_report.failedPath = targetFolder;
         m_report.error = errno != 0 ? errno : EIO;
         if (Undo(done))
