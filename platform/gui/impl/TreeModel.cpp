@@ -127,18 +127,20 @@ const std::vector<TreeNode*>& TreeModel::Shown()
         return m_shown;
     m_shown.clear();
     ++m_shownOrder;
-    const std::function<void(const TreeNode&)> walk = [&](const TreeNode& parent) {
-        for (TreeNode* child : parent.children) {
-            child->shownRow = static_cast<int>(m_shown.size());
-            child->shownOrder = m_shownOrder;
-            m_shown.push_back(child);
-            if (child->state & TVIS_EXPANDED)
-                walk(*child);
-        }
-    };
-    walk(m_root);
+    AppendShownChildren(m_root);
     m_shownValid = true;
     return m_shown;
+}
+
+void TreeModel::AppendShownChildren(const TreeNode& parent)
+{
+    for (TreeNode* child : parent.children) {
+        child->shownRow = static_cast<int>(m_shown.size());
+        child->shownOrder = m_shownOrder;
+        m_shown.push_back(child);
+        if (child->state & TVIS_EXPANDED)
+            AppendShownChildren(*child);
+    }
 }
 
 int TreeModel::RowOf(const TreeNode& node)

@@ -13,6 +13,12 @@
 
 namespace mlt::gui::impl {
 
+// A width measured once for a text and a font (-1: not yet).
+struct MeasuredWidth {
+    int width = -1;
+    unsigned font = 0;
+};
+
 struct TreeNode {
     HTREEITEM handle = nullptr;
     TreeNode* parent = nullptr;
@@ -26,9 +32,10 @@ struct TreeNode {
     // unset, the button follows the children the item has.
     std::optional<int> hasChildren;
     int level = 0; // 0 for the top level
-    // The label's text width, measured once for a text and a font (-1: not yet); the text's owner resets it.
-    int textWidth = -1;
-    unsigned textWidthFont = 0;
+    // The label's text width as drawn, and as the scroll range counts it (see the tree view); the text's owner
+    // resets both.
+    MeasuredWidth labelWidth;
+    MeasuredWidth rangeWidth;
     // Its row among the shown items, valid while shownOrder is the model's current one.
     int shownRow = -1;
     unsigned shownOrder = 0;
@@ -63,6 +70,8 @@ public:
     void ShownChanged() { m_shownValid = false; }
 
 private:
+    void AppendShownChildren(const TreeNode& parent);
+
     TreeNode m_root;
     std::unordered_map<HTREEITEM, std::unique_ptr<TreeNode>> m_nodes;
     std::uintptr_t m_lastHandle = 0x100;

@@ -108,24 +108,60 @@ struct ItemGeometry {
     QRect label;
 };
 
-// Measured once per text and font: the scroll range asks for every shown label each time the tree changes.
+// Which of the tree's fonts draws a label, and the key its measured widths are kept under.
+struct LabelFace {
+    bool bold = false;
+    unsigned key = 0;
+};
+
+LabelFace FaceOf(const TreeViewState& state, const TreeNode& node)
+{
+    const bool bold = (node.state & TVIS_BOLD) && state.bold.GetSafeHandle();
+    return {bold, state.fontGeneration * 2 + (bold ? 1 : 0)};
+}
+
+const QFont& FontOf(Window& window, LabelFace face)
+{
+    return face.bold ? StateOf(window).bold.Data()->font : ControlFont(window)->font;
+}
+
+// `font` gives the font only when the text is measured.
+template <typename Font>
+int Measure(MeasuredWidth& measured, unsigned key, const CString& text, const Font& font)
+{
+    if (measured.width < 0 || measured.font != key) {
+        measured.width = QFontMetrics(font()).horizontalAdvance(ToQString(text));
+        measured.font = key;
+    }
+    return measured.width;
+}
+
+// The label's width as it is drawn.
 int TextWidth(Window& window, TreeNode& node)
 {
-    TreeViewState& state = StateOf(window);
-    const bool bold = (node.state & TVIS_BOLD) && state.bold.GetSafeHandle();
-    const unsigned font = state.fontGeneration * 2 + (bold ? 1 : 0);
-    if (node.textWidth < 0 || node.textWidthFont != font) {
-        const QFont& face = bold ? state.bold.Data()->font : ControlFont(window)->font;
-        node.textWidth = QFontMetrics(face).horizontalAdvance(ToQString(node.text));
-        node.textWidthFont = font;
-    }
-    return node.textWidth;
+    const LabelFace face = FaceOf(StateOf(window), node);
+    return Measure(node.labelWidth, face.key, node.text, [&]() -> const QFont& { return FontOf(window, face); });
+}
+
+// The label's width as the scroll range counts it. The range asks for every shown label each time the tree
+// changes, and shaping each of them (kerning, ligatures) would cost more than the rest of filling a long tree: it
+// is measured unshaped, which moves a label's end by a pixel or two; scripts that cannot be read unshaped are
+// shaped still.
+int RangeWidth(Window& window, TreeNode& node)
+{
+    const LabelFace face = FaceOf(StateOf(window), node);
+    return Measure(node.rangeWidth, face.key, node.text, [&] {
+        QFont unshaped = FontOf(window, face);
+        unshaped.setStyleStrategy(QFont::PreferNoShaping);
+        return unshaped;
+    });
 }
 
 void SetText(TreeNode& node, const CString& text)
 {
     node.text = text;
-    node.textWidth = -1;
+    node.labelWidth = {};
+    node.rangeWidth = {};
 }
 
 // Where the item's state image (or image, or label) begins.
@@ -222,12 +258,13 @@ void UpdateScrollBars(Window& window)
         vertical.nMax = 0;
     SetWindowScrollInfo(window, SB_VERT, vertical, true);
     int widest = 0;
-    if (!(style & (TVS_NOHSCROLL | TVS_NOSCROLL))) {
-        const int inset = LabelInset(state);
-        for (TreeNode* node : shown) {
-            const int labelEnd = IndentOf(window, *node) + inset + TextWidth(window, *node) + 2 * kLabelPadding;
-            widest = std::max(widest, labelEnd);
-        }
+    if (!(style & (TVS_NOHSCROLL | TVS_NOSCROLL)) && !shown.empty()) {
+        // A label ends past its level's indentation and its width by what all labels share.
+        int widestOwnPart = 0;
+        for (TreeNode* node : shown)
+            widestOwnPart = std::max(widestOwnPart, node->level * state.indent + RangeWidth(window, *node));
+        const int rootIndent = LinesAtRoot(window) ? state.indent : 0;
+        widest = widestOwnPart + rootIndent - state.scrollX + LabelInset(state) + 2 * kLabelPadding;
     }
     const int width = window.ClientRect().width();
     widest += state.scrollX;
