@@ -1,52 +1,20 @@
 #include "MaxFlowGraph.h"
+#include "ReferenceMaxFlow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <queue>
 #include <random>
 #include <sched.h>
 #include <vector>
 
 namespace {
 
+using namespace mlt::test;
+
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-struct Cell {
-    int x;
-    int y;
-};
-
-struct Edge {
-    int from;
-    int to;
-    float capacity;
-    float reverseCapacity;
-};
-
-struct Terminal {
-    float source;
-    float sink;
-};
-
-// Nodes on the cells of a grid, numbered in raster order; without cells the nodes lie in one row, side by side.
-struct Network {
-    std::vector<Terminal> terminals;
-    std::vector<Edge> edges;
-    int width = 0;
-    int height = 1;
-    std::vector<Cell> cells;
-
-    Cell CellOf(size_t node) const { return cells.empty() ? Cell{static_cast<int>(node), 0} : cells[node]; }
-    int Width() const { return cells.empty() ? static_cast<int>(terminals.size()) : width; }
-};
-
-struct Solution {
-    float flow;
-    std::vector<bool> sourceSide;
-};
 
 std::vector<MaxFlowGraph::NodeId> AddNodesAndEdges(MaxFlowGraph& graph, const Network& network)
 {
@@ -139,94 +107,6 @@ Network RandomNetwork(std::mt19937& random, int width, int height, int maxCapaci
         }
     return network;
 }
-
-// A plain blocking-flow solver in doubles, as a reference for grids too large to try every cut: the smallest
-// minimum cut's source side is what the source reaches in its residual graph.
-class ReferenceMaxFlow {
-public:
-    explicit ReferenceMaxFlow(const Network& network)
-        : m_source(network.terminals.size()),
-          m_sink(m_source + 1),
-          m_arcs(m_sink + 1)
-    {
-        for (std::size_t i = 0; i < network.terminals.size(); ++i) {
-            AddArc(m_source, i, network.terminals[i].source, 0.0);
-            AddArc(i, m_sink, network.terminals[i].sink, 0.0);
-        }
-        for (const Edge& edge : network.edges)
-            AddArc(static_cast<std::size_t>(edge.from), static_cast<std::size_t>(edge.to), edge.capacity,
-                edge.reverseCapacity);
-    }
-
-    Solution Solve()
-    {
-        double flow = 0.0;
-        while (Levels()) {
-            m_next.assign(m_arcs.size(), 0);
-            while (const double pushed = Push(m_source, kInfinity))
-                flow += pushed;
-        }
-        std::vector<bool> sourceSide(m_source);
-        for (std::size_t i = 0; i < m_source; ++i)
-            sourceSide[i] = m_level[i] >= 0;
-        return {static_cast<float>(flow), sourceSide};
-    }
-
-private:
-    struct Arc {
-        std::size_t head;
-        double residual;
-        std::size_t reverse;
-    };
-
-    void AddArc(std::size_t from, std::size_t to, double capacity, double reverseCapacity)
-    {
-        m_arcs[from].push_back({to, capacity, m_arcs[to].size()});
-        m_arcs[to].push_back({from, reverseCapacity, m_arcs[from].size() - 1});
-    }
-
-    // Breadth-first levels from the source over residual arcs; whether the sink is reached.
-    bool Levels()
-    {
-        m_level.assign(m_arcs.size(), -1);
-        m_level[m_source] = 0;
-        std::queue<std::size_t> queue;
-        queue.push(m_source);
-        while (!queue.empty()) {
-            const std::size_t node = queue.front();
-            queue.pop();
-            for (const Arc& arc : m_arcs[node])
-                if (arc.residual > 0.0 && m_level[arc.head] < 0) {
-                    m_level[arc.head] = m_level[node] + 1;
-                    queue.push(arc.head);
-                }
-        }
-        return m_level[m_sink] >= 0;
-    }
-
-    double Push(std::size_t node, double limit)
-    {
-        if (node == m_sink)
-            return limit;
-        for (std::size_t& a = m_next[node]; a < m_arcs[node].size(); ++a) {
-            Arc& arc = m_arcs[node][a];
-            if (arc.residual <= 0.0 || m_level[arc.head] != m_level[node] + 1)
-                continue;
-            if (const double pushed = Push(arc.head, std::min(limit, arc.residual))) {
-                arc.residual -= pushed;
-                m_arcs[arc.head][arc.reverse].residual += pushed;
-                return pushed;
-            }
-        }
-        return 0.0;
-    }
-
-    std::size_t m_source;
-    std::size_t m_sink;
-    std::vector<std::vector<Arc>> m_arcs;
-    std::vector<int> m_level;
-    std::vector<std::size_t> m_next;
-};
 
 struct Case {
     const char* name;
@@ -378,7 +258,7 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
             if (round > 0)
                 ChangeTerminals(random, 0.1, grid.maxCapacity, network, graph, nodes);
             const Solution ours = Solved(graph, nodes);
-            const Solution reference = ReferenceMaxFlow(network).Solve();
+            const Solution reference = SolveByReference(network);
             EXPECT_NEAR(reference.flow, ours.flow, reference.flow * 1e-5f) << grid.name << ", round " << round;
             EXPECT_EQ(reference.sourceSide, ours.sourceSide) << grid.name << ", round " << round;
         }
@@ -397,7 +277,7 @@ TEST(MaxFlowGraph, SmallGridsCutLikeAPlainSolver)
         const int height = 3 + trial / 13 % 11;
         const Network network = RandomNetwork(random, width, height, maxCapacities[trial % 3]);
         const Solution ours = Solve(network);
-        const Solution reference = ReferenceMaxFlow(network).Solve();
+        const Solution reference = SolveByReference(network);
         ASSERT_EQ(reference.flow, ours.flow) << "trial " << trial;
         ASSERT_EQ(reference.sourceSide, ours.sourceSide) << "trial " << trial;
     }
@@ -460,7 +340,7 @@ TEST(MaxFlowGraph, LongCorridorsCutLikeAPlainSolver)
                         float(small(random)), float(small(random))});
             }
         const Solution ours = Solve(network);
-        const Solution reference = ReferenceMaxFlow(network).Solve();
+        const Solution reference = SolveByReference(network);
         EXPECT_GT(reference.flow, 0.0f) << corridor.name;
         EXPECT_EQ(reference.flow, ours.flow) << corridor.name;
         EXPECT_EQ(reference.sourceSide, ours.sourceSide) << corridor.name;
@@ -507,7 +387,7 @@ TEST(MaxFlowGraph, FlowAcrossGridsCutsLikeAPlainSolver)
                         float(capacity(random))});
             }
         const Solution ours = Solve(network);
-        const Solution reference = ReferenceMaxFlow(network).Solve();
+        const Solution reference = SolveByReference(network);
         EXPECT_EQ(reference.flow, ours.flow) << grid.name;
         EXPECT_EQ(reference.sourceSide, ours.sourceSide) << grid.name;
     }
