@@ -239,7 +239,7 @@ protected:
 
     // The disk as a power cut at this moment would leave it, mounted at the view's folder.
     void PowerCut() { ASSERT_TRUE(m_afterPowerCut.Of(m_mount)); }
-    CString AfterPowerCut(const char16_t* path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
+    CString AfterPowerCut(const CString& path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
 
     const CString m_disk = PathJoin(Folder(), u"disk");
     const CString m_picture = PathJoin(m_disk, u"photos/p.jpg");
@@ -250,7 +250,8 @@ private:
     mlt::test::CPowerCutView m_afterPowerCut;
 };
 
-TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
+// The desktop puts a trashed picture back from its record: a picture in the trash without one is lost to the user.
+TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDiskWithItsRecord)
 {
     const FileTransferResult result = Transfer().DeleteItems({{m_pictureId, true, m_picture}});
     PowerCut();
@@ -258,8 +259,11 @@ TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
     ASSERT_EQ(result.done, 1);
     EXPECT_TRUE(Catalog().GetPicturePath(m_pictureId).IsEmpty());
     EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
-    const CString trash = AfterPowerCut(u".Trash-") + Utf8ToCString(std::to_string(::getuid()));
-    EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
+    const CString trash = u".Trash-" + Utf8ToCString(std::to_string(::getuid()));
+    EXPECT_EQ(NamesIn(AfterPowerCut(trash + u"/files")), (std::set<std::string>{"p.jpg"}));
+    const CString record = trash + u"/info/p.jpg.trashinfo";
+    EXPECT_EQ(mlt::test::ReadFileBytes(AfterPowerCut(record)), mlt::test::ReadFileBytes(PathJoin(m_disk, record)))
+        << "the record the desktop restores the picture from";
 }
 
 TEST_F(PictureOnItsDiskTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
