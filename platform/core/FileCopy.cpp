@@ -331,11 +331,31 @@ int RemoveOriginal(const std::string& path, bool folder)
     return 0;
 }
 
+// 0 when the target lies outside the folder, however either is spelled and whichever file system holds it;
+// EINVAL when it is the folder or lies inside it, where a copy would copy itself without end; or why either cannot
+// be looked at.
+int CheckOutsideOf(const std::string& folder, const std::string& target)
+{
+    std::error_code ec;
+    const fs::path canonicalFolder = fs::canonical(folder, ec);
+    if (ec)
+        return ec.value();
+    const fs::path canonicalTarget = fs::weakly_canonical(target, ec);
+    if (ec)
+        return ec.value();
+    const auto [folderLeft, targetLeft]
+        = std::mismatch(canonicalFolder.begin(), canonicalFolder.end(), canonicalTarget.begin(), canonicalTarget.end());
+    return folderLeft == canonicalFolder.end() ? EINVAL : 0;
+}
+
 int MoveToOtherFileSystem(const std::string& from, const std::string& to)
 {
     struct stat original {};
     if (::lstat(from.c_str(), &original) != 0)
         return errno;
+    // A disk mounted inside the folder is another file system, which the rename into itself did not refuse.
+    if (const int error = S_ISDIR(original.st_mode) ? CheckOutsideOf(from, to) : 0)
+        return error;
     struct stat taken {};
     if (::lstat(to.c_str(), &taken) == 0)
         return EEXIST;
@@ -520,13 +540,10 @@ int CopyFolderToNew(const CString& from, const CString& to, CopyDurability durab
         return errno;
     if (!S_ISDIR(original.st_mode))
         return ENOTDIR;
-    // A copy inside the folder itself would copy itself without end.
-    std::error_code ec;
-    const fs::path folder = fs::canonical(source, ec);
-    const fs::path target = fs::weakly_canonical(ToFsPath(to), ec);
-    if (ec || std::mismatch(folder.begin(), folder.end(), target.begin(), target.end()).first == folder.end())
-        return ec ? ec.value() : EINVAL;
-    return CopyFolder(source, WideToUtf8(to), original, CopyOf(durability));
+    const std::string target = WideToUtf8(to);
+    if (const int error = CheckOutsideOf(source, target))
+        return error;
+    return CopyFolder(source, target, original, CopyOf(durability));
 }
 
 bool HaveSameContent(const CString& first, const CString& second)

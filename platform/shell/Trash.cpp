@@ -7,6 +7,7 @@
 #include "ShellFileOperation.h"
 #include "TrashedOriginal.h"
 
+#include "FileDescriptor.h"
 #include "FileSystem.h"
 #include "PercentEncoding.h"
 #include "Unicode.h"
@@ -253,6 +254,14 @@ int SendToTrash(const CString& path)
         if (error != EEXIST)
             return error;
     }
+}
+
+bool SyncTrashedFrom(const CString& folder)
+{
+    // The records' bytes are in no folder's entries: only a sync of the file system puts them on the disk with
+    // the names. The trash an item went to is on the file system of the folder it left.
+    const CFileDescriptor descriptor(::open(WideToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return descriptor.IsOpen() && ::syncfs(descriptor.Get()) == 0;
 }
 
 CTrashedOriginal::CTrashedOriginal(const CString& path)

@@ -207,6 +207,7 @@ public:
     int ViewNodeId() const override { return m_viewNodeId; }
     void SetViewNodeId(int nodeId) override { m_viewNodeId = nodeId; }
     void FolderCatalogued() override;
+    void FolderRemoved(const CString& path) override { m_diskChanges.OnFolderRemoved(path); }
 
     // IDragCommandsHost, with the methods of the same names above and below (MainFrameDrag.cpp).
     void UploadDroppedSelection(bool intoAlbumUnderPointer) override;

@@ -4,6 +4,7 @@
 #include "FileErrorCause.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
+#include "PictureScanner.h"
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
 
@@ -40,6 +41,15 @@ FileTransferResult RunFileTransferJob(
         return 0;
     });
     return result;
+}
+
+FileTransferResult DeleteItemsBehindPopup(const std::vector<MissingItem>& items)
+{
+    constexpr UINT kDeletingPicturesTitle = 61266;
+    return RunFileTransferJob(
+        LoadStringResource(kDeletingPicturesTitle), static_cast<int>(items.size()), [&items](CPictureCatalog& catalog) {
+            return CPictureFileTransfer(catalog, g_pictureScanner).DeleteItems(items);
+        });
 }
 
 void ShowCopyFailure(const FileTransferResult& result, const CString& folder)

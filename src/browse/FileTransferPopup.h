@@ -18,6 +18,9 @@ class CPictureCatalog;
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
 
+// Sends the items to the trash, their rows with them (CPictureFileTransfer::DeleteItems), behind the popup.
+FileTransferResult DeleteItemsBehindPopup(const std::vector<MissingItem>& items);
+
 // One message for a whole run: each file's error text, one after another; nothing when there are none.
 void ShowFileErrors(const std::vector<CString>& errors);
 

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr UINT kMovingPicturesTitle = 41287;
-constexpr UINT kDeletingPicturesTitle = 61266;
 constexpr UINT kNotMovedText = 30770;
 constexpr UINT kTransferErrorBox = 0;
 
@@ -74,10 +73,7 @@ int CThumbnailPanel::DeleteSelectedFiles()
     std::erase_if(items, [](const MissingItem& item) { return !PathExists(item.path); });
     if (items.empty())
         return 0;
-    const FileTransferResult result = RunFileTransferJob(
-        LoadStringResource(kDeletingPicturesTitle), static_cast<int>(items.size()), [&items](CPictureCatalog& catalog) {
-            return CPictureFileTransfer(catalog, g_pictureScanner).DeleteItems(items);
-        });
+    const FileTransferResult result = DeleteItemsBehindPopup(items);
     RemoveMissingPictures(items);
     TellTransferFailure(result);
     return result.done > 0 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "DriveArrivals.h"
 #include "FileManagerItems.h"
 #include "FileSystem.h"
+#include "FolderMonitor.h"
 #include "PictureExport.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
@@ -151,6 +152,55 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
     EXPECT_FALSE(PathExists(folder));
     EXPECT_TRUE(PathExists(PathJoin(data, u"Trash/files/trip/day/c.jpg")));
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// A folder the tree's delete took, on a disk of its own with the catalogue on another: what a power cut right after
+// its rows went leaves of that disk must agree with them, whose commit outlasts it. Back under its name, the folder's
+// pictures would be taken by the next scan for new ones, without their albums, tags and faces; and the desktop puts
+// the folder back from the trash only with its record.
+TEST_F(MainFrameFolderCommands, AFolderWhoseRowsWentIsInTheTrashOnItsDiskWithItsRecordAfterAPowerCut)
+{
+    const CString disk = MakeFolder(u"disk", {});
+    mlt::test::CTestMount mount(disk);
+    if (!mount.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    const CString folder = MakeFolder(u"disk/trip", {u"a.jpg", u"b.jpg"});
+    // On its disk before the delete, as a folder the user has kept for a while is.
+    ::sync();
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(PathJoin(m_pictures.Path(), u"data")).c_str(), 1);
+    // The monitor removes the rows of a folder another program takes away, as it does in the running program.
+    CFolderMonitor monitor;
+    monitor.StartMonitoring();
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(folder));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).size() == 2; }, kPatience));
+    monitor.WatchCataloguedFolders();
+    monitor.WaitForRequests();
+    CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
+    tree.SelectPath(folder);
+    ASSERT_TRUE(mlt::test::PumpUntil(
+        [&] { return PathWithoutTrailingSeparator(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
+    const HTREEITEM diskItem = tree.GetParentItem(tree.GetSelectedItem());
+
+    {
+        const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
+        Command(command_ids::kDeleteFolderCommand);
+        ASSERT_NE(nullptr, ok.Dialog());
+    }
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).empty(); }, kPatience));
+    EXPECT_TRUE(mlt::test::PumpUntil([&] { return !tree.FindChildItem(diskItem, u"trip"); }, kPatience))
+        << "the tree lets the folder go";
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(mount));
+    monitor.StopMonitoring();
+
+    EXPECT_FALSE(PathExists(PathJoin(afterPowerCut.Folder(), u"trip"))) << "the folder left its place";
+    const CString trash = u".Trash-" + Utf8ToCString(std::to_string(::getuid()));
+    EXPECT_TRUE(PathExists(PathJoin(afterPowerCut.Folder(), trash + u"/files/trip/a.jpg")));
+    const CString record = trash + u"/info/trip.trashinfo";
+    EXPECT_EQ(mlt::test::ReadFileBytes(PathJoin(disk, record)),
+        mlt::test::ReadFileBytes(PathJoin(afterPowerCut.Folder(), record)));
 }
 
 // With the tree's root selected, neither the folder delete nor the folder copy takes it: nothing is asked and

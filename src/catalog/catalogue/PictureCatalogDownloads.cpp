@@ -237,7 +237,13 @@ int CPictureCatalog::WriteDownloadedFile(
         errno = 0;
         if (MoveFile(temporary, candidate)) {
             fullPath = candidate;
-            return 0;
+            // The name is on the disk before the rows that give it are committed, which outlast a power cut: the
+            // file must not be left under its hidden name, which the next write into the folder sweeps away.
+            if (SyncFolder(folder))
+                return 0;
+            error = errno != 0 ? errno : EIO;
+            DeleteFile(candidate);
+            return error;
         }
         if (errno != EEXIST) {
             error = errno != 0 ? errno : EIO;

@@ -357,6 +357,29 @@ TEST_F(Downloads, APictureThatCannotBeStoredWholeLeavesNeitherFileNorRowAndSaysW
     }
 }
 
+// With the catalogue on another disk, its commit outlasts a power cut right after the download: the picture must be
+// under the name its row gives, in the album's folder the download made, not under the hidden name it was written
+// under, which the next write into the folder sweeps away.
+TEST_F(Downloads, APictureWhoseRowsAreInIsUnderItsNameOnItsDiskAfterAPowerCut)
+{
+    const CString disk = Folder() + u"/disk";
+    ASSERT_TRUE(CreateFolder(disk));
+    mlt::test::CTestMount mount(disk);
+    if (!mount.OnDiskImage(8 << 20))
+        GTEST_SKIP() << "disk images cannot be made or mounted here";
+    ::sync();
+    const DownloadImport picture = Picture(u"sea");
+    int pictureId = 0;
+    ASSERT_EQ(0, Catalog().ImportDownloadedPicture(disk + u"/album", picture, pictureId));
+    mlt::test::CPowerCutView afterPowerCut;
+    ASSERT_TRUE(afterPowerCut.Of(mount));
+
+    ASSERT_EQ(disk + u"/album/sea.jpg", Catalog().GetPicturePath(pictureId));
+    const CString album = afterPowerCut.Folder() + u"/album";
+    ASSERT_EQ(std::set<std::string>{"sea.jpg"}, FileNamesIn(album));
+    EXPECT_EQ(std::string(picture.bytes.begin(), picture.bytes.end()), mlt::test::ReadFileBytes(album + u"/sea.jpg"));
+}
+
 TEST_F(Downloads, ALinkUnderTheChosenNameIsNeitherFollowedNorReplaced)
 {
     ASSERT_TRUE(CreateFolder(DownloadFolder()));

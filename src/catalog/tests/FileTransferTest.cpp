@@ -239,7 +239,7 @@ protected:
 
     // The disk as a power cut at this moment would leave it, mounted at the view's folder.
     void PowerCut() { ASSERT_TRUE(m_afterPowerCut.Of(m_mount)); }
-    CString AfterPowerCut(const char16_t* path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
+    CString AfterPowerCut(const CString& path) const { return PathJoin(m_afterPowerCut.Folder(), path); }
 
     const CString m_disk = PathJoin(Folder(), u"disk");
     const CString m_picture = PathJoin(m_disk, u"photos/p.jpg");
@@ -250,7 +250,8 @@ private:
     mlt::test::CPowerCutView m_afterPowerCut;
 };
 
-TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
+// The desktop puts a trashed picture back from its record: a picture in the trash without one is lost to the user.
+TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDiskWithItsRecord)
 {
     const FileTransferResult result = Transfer().DeleteItems({{m_pictureId, true, m_picture}});
     PowerCut();
@@ -258,8 +259,11 @@ TEST_F(PictureOnItsDiskTest, ADeletedPictureWhoseRowWentIsInTheTrashOnItsDisk)
     ASSERT_EQ(result.done, 1);
     EXPECT_TRUE(Catalog().GetPicturePath(m_pictureId).IsEmpty());
     EXPECT_TRUE(NamesIn(AfterPowerCut(u"photos")).empty()) << "the picture left its folder";
-    const CString trash = AfterPowerCut(u".Trash-") + Utf8ToCString(std::to_string(::getuid()));
-    EXPECT_EQ(NamesIn(PathJoin(trash, u"files")), (std::set<std::string>{"p.jpg"}));
+    const CString trash = u".Trash-" + Utf8ToCString(std::to_string(::getuid()));
+    EXPECT_EQ(NamesIn(AfterPowerCut(trash + u"/files")), (std::set<std::string>{"p.jpg"}));
+    const CString record = trash + u"/info/p.jpg.trashinfo";
+    EXPECT_EQ(mlt::test::ReadFileBytes(AfterPowerCut(record)), mlt::test::ReadFileBytes(PathJoin(m_disk, record)))
+        << "the record the desktop restores the picture from";
 }
 
 TEST_F(PictureOnItsDiskTest, AMovedPictureWhoseRowFollowedIsInItsNewFolderOnItsDisk)
@@ -332,7 +336,7 @@ TEST_F(FileTransferTest, ADeleteIntoATrashThatTakesNoChangeKeepsFilesAndRows)
 // Whole folders copied and moved by the workers, onto another file system too: a copy's pictures are catalogued
 // as the copy's own, down its whole tree; a moved folder's pictures keep their ids, albums and tags; a failure
 // leaves every file and row where it was, and says why, naming the folder.
-enum class FolderTrouble { None, FullTarget, ReadOnlySource, IntoItself };
+enum class FolderTrouble { None, FullTarget, ReadOnlySource, IntoItself, IntoADiskMountedInIt };
 
 struct FolderTransferCase {
     const char* name;
@@ -370,6 +374,19 @@ protected:
             {m_pictures.back()});
     }
 
+    // The folder the tree goes into: one of its own, a disk mounted in it, or one beside it.
+    CString TargetFor(FolderTrouble trouble) const
+    {
+        switch (trouble) {
+        case FolderTrouble::IntoItself:
+            return PathJoin(m_source, u"day 2");
+        case FolderTrouble::IntoADiskMountedInIt:
+            return PathJoin(m_source, u"card");
+        default:
+            return m_target;
+        }
+    }
+
     std::set<std::string> NamesWithoutFiller(const CString& folder)
     {
         std::set<std::string> names = NamesIn(folder);
@@ -381,13 +398,14 @@ protected:
 TEST_P(FolderTransferTest, TakesTheWholeTreeWithItsCatalogueOrNothing)
 {
     const FolderTransferCase& c = GetParam();
-    mlt::test::CTestMount targetMount(m_target);
+    const CString target = TargetFor(c.trouble);
+    ASSERT_TRUE(CreateFolderTree(target));
+    mlt::test::CTestMount targetMount(target);
     mlt::test::CTestMount sourceMount(m_source);
     const bool mounted = c.trouble == FolderTrouble::IntoItself
         || (c.trouble == FolderTrouble::FullTarget ? targetMount.Full() : targetMount.Fresh(8 << 20));
     if (!mounted || (c.trouble == FolderTrouble::ReadOnlySource && !sourceMount.ReadOnly()))
         GTEST_SKIP() << "mounting file systems is not allowed here";
-    const CString target = c.trouble == FolderTrouble::IntoItself ? PathJoin(m_source, u"day 2") : m_target;
     const std::set<std::string> targetBefore = NamesWithoutFiller(target);
     const std::vector<std::string> belongings = Belongings();
 
@@ -422,7 +440,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderTransferTest,
         FolderTransferCase{"CopyOntoAFullDisk", false, FolderTrouble::FullTarget, ENOSPC},
         FolderTransferCase{"MoveOntoAFullDisk", true, FolderTrouble::FullTarget, ENOSPC},
         FolderTransferCase{"MoveFromAReadOnlyDisk", true, FolderTrouble::ReadOnlySource, EROFS},
-        FolderTransferCase{"CopyIntoItself", false, FolderTrouble::IntoItself, EINVAL}),
+        FolderTransferCase{"CopyIntoItself", false, FolderTrouble::IntoItself, EINVAL},
+        FolderTransferCase{"MoveIntoItself", true, FolderTrouble::IntoItself, EINVAL},
+        FolderTransferCase{"CopyIntoADiskMountedInIt", false, FolderTrouble::IntoADiskMountedInIt, EINVAL},
+        FolderTransferCase{"MoveIntoADiskMountedInIt", true, FolderTrouble::IntoADiskMountedInIt, EINVAL}),
     [](const ::testing::TestParamInfo<FolderTransferCase>& info) { return std::string(info.param.name); });
 
 // A camera's card: two folders that both hold an "IMG_1.jpg" of their own, and a second picture; each file

@@ -272,14 +272,14 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
             }
         }
     }
-    // A row goes only once its file is in the trash, on the disk too: the catalogue's commit outlasts a power cut,
-    // and a file back under its name would be taken for a new picture. Putting the folder the file left on the disk
-    // puts the whole rename there, the trash's side too. The catalogue checks again that the path is gone.
+    // A row goes only once its file is in the trash with the record the desktop restores it from, on the disk too:
+    // the catalogue's commit outlasts a power cut, and a file back under its name would be taken for a new picture.
+    // The catalogue checks again that the path is gone.
     std::map<CString, bool> folderSynced;
     std::erase_if(trashed, [&folderSynced](const MissingItem& item) {
         const auto [folder, added] = folderSynced.try_emplace(PathFolder(PathWithoutTrailingSeparator(item.path)));
         if (added)
-            folder->second = SyncFolder(folder->first);
+            folder->second = SyncTrashedFrom(folder->first);
         return !folder->second;
     });
     if (!trashed.empty())

@@ -35,6 +35,9 @@ public:
     virtual void StartViewReload() = 0;
     // Files were catalogued into a folder: the folder monitor watches it at once.
     virtual void FolderCatalogued() = 0;
+    // A folder the commands took away themselves, which the folder monitor does not report back: the tree and the
+    // grid let it go as they do one the monitor sees go.
+    virtual void FolderRemoved(const CString& path) = 0;
 
 protected:
     ~IFileCommandsHost() = default;

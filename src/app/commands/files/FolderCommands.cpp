@@ -6,6 +6,7 @@
 #include "CmdUI.h"
 #include "FileErrorCause.h"
 #include "FileSystem.h"
+#include "FileTransferPopup.h"
 #include "FolderTreePane.h"
 #include "LeftPage.h"
 #include "MainFrameView.h"
@@ -308,10 +309,15 @@ void CFolderCommands::OnDeleteFolder()
         folder.GetString(), count.pictures);
     if (ShowMessageBox(question, kOkCancelBox, false) != kOkAnswer)
         return;
-    // Its catalogue rows go with it: the folder monitor sees it leave.
-    if (const int error = SendToTrash(folder); error != 0) {
+    // Its rows go with it, once it is in the trash on the disk: left to the folder monitor, they could go before,
+    // and a power cut then brought the folder back without them.
+    const FileTransferResult result = DeleteItemsBehindPopup({{0, false, PathWithTrailingSeparator(folder)}});
+    if (result.done > 0)
+        m_host.FolderRemoved(folder);
+    if (result.firstError != 0) {
         CString text;
-        text.Format(LoadStringResource(kFolderNotTrashedText), folder.GetString(), FileErrorCause(error).GetString());
+        text.Format(LoadStringResource(kFolderNotTrashedText), folder.GetString(),
+            FileErrorCause(result.firstError).GetString());
         ShowMessageBox(text, kOkBox, false);
     }
 }

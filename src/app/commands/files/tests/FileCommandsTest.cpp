@@ -43,6 +43,7 @@ public:
     int UpdateInfoBar() override { return 0; }
     void StartViewReload() override { ++reloads; }
     void FolderCatalogued() override {}
+    void FolderRemoved(const CString&) override {}
 
     int leftPage = kDiskPage;
     CString viewKey;
