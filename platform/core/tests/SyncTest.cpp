@@ -78,12 +78,12 @@ TEST(WorkerThread, ReportsExitCodeAndId)
     EXPECT_FALSE(thread.Start([] { return DWORD{0}; })) << "a running thread cannot be started twice";
     EXPECT_FALSE(thread.Wait(20));
     go.SetEvent();
-    EXPECT_TRUE(thread.Wait(2000));
+    EXPECT_TRUE(thread.Wait(mlt::test::kWaitPatience));
     EXPECT_EQ(7u, thread.GetExitCode());
     EXPECT_EQ(seenId.load(), thread.GetThreadId());
     EXPECT_NE(GetCurrentThreadId(), thread.GetThreadId());
     ASSERT_TRUE(thread.Start([] { return DWORD{8}; }));
-    EXPECT_TRUE(thread.Wait(2000));
+    EXPECT_TRUE(thread.Wait(mlt::test::kWaitPatience));
     EXPECT_EQ(8u, thread.GetExitCode());
 }
 
@@ -106,7 +106,7 @@ TEST(WorkerThread, AbandonedThreadEndsAtItsNextCheck)
         EXPECT_TRUE(thread.Wait(0));
     } // destroying the owner does not wait for an abandoned thread
     *stop = true;
-    EXPECT_EQ(WAIT_OBJECT_0, ended->Wait(2000));
+    EXPECT_EQ(WAIT_OBJECT_0, ended->Wait(mlt::test::kWaitPatience));
 }
 
 TEST(CriticalSection, IsReentrantForItsOwnerAndExclusiveForOthers)

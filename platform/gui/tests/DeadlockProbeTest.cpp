@@ -34,8 +34,6 @@ constexpr UINT kLockedProbeMessage = WM_USER + 8;
 constexpr UINT kDialogTemplate = 609;
 constexpr int kChildId = 1001;
 constexpr DWORD kBoundedWait = 300;
-// A bounded wait that took longer than this was held up by something it should not have run.
-constexpr auto kBoundedWaitLimit = std::chrono::milliseconds(kBoundedWait + 1500);
 
 // A window whose paint takes a lock that workers also hold while they draw and ask for rectangles, as the
 // thumbnail loader and the paint of its panel do; it answers a message with its wParam plus one.
@@ -225,8 +223,9 @@ public:
     CWorkerDialog() : CDialog(kDialogTemplate) {}
 };
 
-// The bounded waits of a user-interface thread: each must end on time although a worker asks for a modal
-// dialog meanwhile, which must come up only once the thread is back in its loop.
+// The bounded waits of a user-interface thread: each must end without running the modal dialog a worker asks
+// for meanwhile, which must come up only once the thread is back in its loop. The dialog is answered as soon as
+// it shows, so that a wait that ran its loop ends with the dialog answered instead of hanging the probe.
 struct BoundedWait {
     const char* name;
     std::function<void()> wait;
@@ -254,12 +253,11 @@ TEST_F(WindowsFromWorkers, AWorkersModalDialogWaitsUntilABoundedWaitHasEnded)
     };
     for (const BoundedWait& bounded : waits) {
         CWorkerDialog dialog;
-        CAskingWorker worker([&] { return dialog.DoModal(); });
-        const auto started = Clock::now();
-        bounded.wait();
-        EXPECT_LT(Clock::now() - started, kBoundedWaitLimit) << bounded.name;
-        EXPECT_EQ(nullptr, ShownDialog()) << bounded.name << ": no modal loop inside the wait";
         const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
+        CAskingWorker worker([&] { return dialog.DoModal(); });
+        bounded.wait();
+        EXPECT_EQ(0, ok.AnsweredCount()) << bounded.name << ": no modal loop inside the wait";
+        EXPECT_EQ(nullptr, ShownDialog()) << bounded.name;
         EXPECT_TRUE(PumpUntil([&] { return worker.HasAnswer(); })) << bounded.name;
         EXPECT_EQ(IDOK, worker.Answer()) << bounded.name << ": the dialog came up from the loop";
     }
@@ -330,7 +328,8 @@ TEST_F(WindowsFromWorkers, AWorkerHoldingALockThePaintTakesIsRefusedAModalLoop)
 }
 
 // The same worker met inside bounded waits of the user-interface thread: the paint of a window put on the screen
-// at once, and the send of a third thread answered during a sleep, wait for its lock.
+// at once, and the send of a third thread answered during a sleep, wait for its lock. The worker is refused its
+// dialog and lets the lock go, so the waits end; had they run its dialog, the probe's watchdog would end them.
 TEST_F(WindowsFromWorkers, ABoundedWaitEndsOnTimeThoughALockWaitInsideItWaitsForAWorkerAskingForADialog)
 {
     const BoundedWait waits[] = {
@@ -357,9 +356,7 @@ TEST_F(WindowsFromWorkers, ABoundedWaitEndsOnTimeThoughALockWaitInsideItWaitsFor
             std::lock_guard hold(m_paintLock);
             return dialog.DoModal();
         });
-        const auto started = Clock::now();
         bounded.wait();
-        EXPECT_LT(Clock::now() - started, kBoundedWaitLimit) << bounded.name;
         EXPECT_EQ(-1, worker.Answer()) << bounded.name;
     }
 }

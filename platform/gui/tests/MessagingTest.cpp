@@ -82,7 +82,8 @@ TEST(Messaging, AWaitOnTheUserInterfaceThreadAnswersAWorkersSend)
         ::SendMessage(handle, kTestMessage, 1, 1);
         done.SetEvent();
     });
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 5000)) << "the wait delivers the sent message";
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, mlt::test::kPumpPatience))
+        << "the wait delivers the sent message";
     worker.join();
     EXPECT_EQ(1u, window.received.size());
 }

@@ -1,5 +1,6 @@
 #include "PictureFixtures.h"
 #include "PictureThumbnails.h"
+#include "TestPatience.h"
 #include "TestPictures.h"
 
 #include <algorithm>
@@ -347,7 +348,8 @@ public:
         EXPECT_EQ(0, ::mkfifo(m_path.c_str(), 0600));
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_lock);
-            if (m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; }))
+            if (m_done.wait_for(
+                    lock, std::chrono::milliseconds(mlt::test::kWaitPatience), [this] { return m_finished; }))
                 return;
             m_blocked = true;
             const int writer = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);

@@ -1,5 +1,6 @@
 #include "Socket.h"
 #include "SocketWait.h"
+#include "TestPatience.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -49,7 +50,7 @@ struct CConnectedPair {
         }
         server = listener.Accept();
         SocketWaitItem item{client, SocketWritable};
-        EXPECT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, 5000, nullptr));
+        EXPECT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, mlt::test::kWaitPatience, nullptr));
         EXPECT_EQ(0, TakeSocketError(client));
     }
     ~CConnectedPair()
@@ -73,7 +74,7 @@ TEST(Socket, NonBlockingConnectSendAndReceive)
     ::close(pair.server);
     pair.server = -1;
     SocketWaitItem item{pair.client, SocketReadable};
-    ASSERT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, 5000, nullptr));
+    ASSERT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, mlt::test::kWaitPatience, nullptr));
     EXPECT_EQ(unsigned{SocketReadable}, item.ready & SocketReadable);
     EXPECT_EQ(0, ReceiveSocket(pair.client, buffer, sizeof buffer)) << "end of stream";
 }
@@ -131,7 +132,7 @@ TEST(Socket, UnknownHostAndRefusedConnectionFail)
     ASSERT_TRUE(SetSocketNonBlocking(refused));
     if (ConnectSocket(refused, "127.0.0.1", port) || IsTransientSocketError(LastSocketError())) {
         SocketWaitItem item{refused, SocketWritable};
-        ASSERT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, 5000, nullptr));
+        ASSERT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, mlt::test::kWaitPatience, nullptr));
         EXPECT_EQ(ECONNREFUSED, TakeSocketError(refused));
     } else {
         EXPECT_EQ(ECONNREFUSED, LastSocketError());
@@ -174,7 +175,7 @@ TEST(SocketWait, ShutdownWakesAWaitingThread)
         ShutdownSocket(pair.client);
     });
     SocketWaitItem item{pair.client, SocketReadable};
-    EXPECT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, 5000, nullptr));
+    EXPECT_EQ(SocketWaitResult::Ready, WaitForSockets({&item, 1}, mlt::test::kWaitPatience, nullptr));
     stopper.join();
     char byte;
     EXPECT_EQ(0, ReceiveSocket(pair.client, &byte, 1));

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,15 +98,24 @@ protected:
 
 // --- Running the desktop's programs.
 
+// The program runs for as long as its hold file is there. The hold goes once the run has returned, or after the
+// patience: a run that waited for the program's end would then find it finished.
 TEST_F(DesktopTest, AProgramThatTakesLongIsLeftRunningWithoutHoldingUpTheCaller)
 {
+    const CString hold = m_tools.File(u"hold");
+    mlt::test::WriteFileBytes(hold, "");
     const CString slow = m_tools.File(u"slow-program");
-    mlt::test::WriteFileBytes(slow, "#!/bin/sh\nsleep 5\n");
+    mlt::test::WriteFileBytes(slow, "#!/bin/sh\nwhile [ -e '" + WideToUtf8(hold) + "' ]; do sleep 0.05; done\n");
     ASSERT_EQ(::chmod(WideToUtf8(slow).c_str(), 0755), 0);
-    const DWORD start = GetTickCount();
+    CEvent returned(true, false);
+    std::thread letGo([&] {
+        returned.Wait(mlt::test::kWaitPatience);
+        DeleteFile(hold);
+    });
     const DesktopProgramRun run = RunDesktopProgram({"slow-program"}, 200);
+    returned.SetEvent();
+    letGo.join();
     EXPECT_EQ(DesktopProgramRun::Outcome::StillRunning, run.outcome);
-    EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
 TEST_F(DesktopTest, AProgramsExitStatusAndOutputAreReported)

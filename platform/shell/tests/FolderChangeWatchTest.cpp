@@ -107,7 +107,7 @@ FolderWaitResult WaitUntilWoken(CFolderChangeWatch& watch)
 {
     FolderWaitResult result;
     do
-        result = watch.Wait(10000);
+        result = watch.Wait(mlt::test::kWaitPatience);
     while (!result.woken && result.mountsChanged);
     return result;
 }

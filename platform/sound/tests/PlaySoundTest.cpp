@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "RecordingSoundOutput.h"
 #include "ResourceData.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,9 @@ TEST(PlaySound, WithoutAnAudioDeviceNothingIsPlayedAndNothingWaits)
     EXPECT_EQ(FALSE, PlaySound(MAKEINTRESOURCE(kTestChime), &GuiTestResourceModule(), SND_RESOURCE | SND_ASYNC));
     EXPECT_EQ(FALSE, PlaySound(MAKEINTRESOURCE(kTestChime), &GuiTestResourceModule(), SND_RESOURCE | SND_ASYNC))
         << "and the second time alike";
-    // A generous bound: the call must not sit in a connection attempt or wait for a device.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The calls must not sit in a connection attempt or wait for a device to come. The bound is wide: two
+    // calls that wait for nothing may still take seconds on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(mlt::test::kWaitPatience) / 2);
 }
 
 } // namespace

@@ -356,13 +356,17 @@ TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFo
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }));
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return scanned && g_pictureScanProgressDlg.IsWindowVisible(); }, kPatience));
-    mlt::test::PumpFor(400);
     CRect client;
-    frame.GetClientRect(&client);
-    frame.ClientToScreen(&client);
     CRect window;
-    g_pictureScanProgressDlg.GetWindowRect(&window);
-    EXPECT_EQ(client.BottomRight(), window.BottomRight()) << "in the main window's bottom right corner";
+    const auto inTheCorner = [&] {
+        frame.GetClientRect(&client);
+        frame.ClientToScreen(&client);
+        g_pictureScanProgressDlg.GetWindowRect(&window);
+        return client.BottomRight() == window.BottomRight();
+    };
+    EXPECT_TRUE(mlt::test::PumpUntil(inTheCorner, kPatience))
+        << "in the main window's bottom right corner: " << window.right << "," << window.bottom << " for "
+        << client.right << "," << client.bottom;
     mlt::test::SaveScreenshot({frame.GetSafeHwnd(), g_pictureScanProgressDlg.GetSafeHwnd()}, "main_window_scanning");
     looked = true;
     EXPECT_TRUE(mlt::test::PumpUntil(
@@ -434,7 +438,7 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     std::atomic<bool> walking = false;
     frame.m_exportCommands.DrivePictureSearch().SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
         walking = true;
-        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatience);
         while (!stop && std::chrono::steady_clock::now() < patience)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return std::vector<CString>{PathJoin(root, u"a.jpg")};

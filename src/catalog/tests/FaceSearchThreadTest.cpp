@@ -5,6 +5,7 @@
 #include "CatalogFixture.h"
 #include "FaceGraphModel.h"
 #include "FileSystem.h"
+#include "TestPatience.h"
 #include "Unicode.h"
 
 #include <chrono>
@@ -61,20 +62,26 @@ protected:
     void TearDown() override
     {
         g_faceSearchQueue.RemoveAll();
-        EXPECT_TRUE(Eventually([&] { return m_thread.Start() == 1; }));
-        EXPECT_TRUE(Eventually([&] { return !m_thread.IsRunning(); }));
+        EXPECT_TRUE(HasEndedForGood(m_thread));
         CatalogFixture::TearDown();
+    }
+
+    // Whether the thread has ended, also one that a stop gave up on: only then does a new search start, one of
+    // the emptied queue, which ends at once.
+    static bool HasEndedForGood(CFaceSearchThread& thread)
+    {
+        return Eventually([&] { return thread.Start() == 1; }) && Eventually([&] { return !thread.IsRunning(); });
     }
 
     CString Album() const { return PathJoin(Folder(), u"album"); }
 
     int Searched() { return Int("select count(*) from PICTURE_INFO where PIC_SEAR_FAC = 1"); }
 
-    // Polls the condition for at most the time given (a loaded machine under the thread sanitizer is slow).
+    // Polls the condition for as long as what is bound to happen may take.
     template <typename Condition>
-    static bool Eventually(Condition condition, Clock::duration limit = 60s)
+    static bool Eventually(Condition condition)
     {
-        const Clock::time_point end = Clock::now() + limit;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(mlt::test::kWaitPatience);
         while (!condition()) {
             if (Clock::now() > end)
                 return false;
@@ -120,30 +127,41 @@ TEST_F(FaceSearchThreadTest, APausedSearchHoldsStillAndAResumedOneSearchesEveryP
     EXPECT_EQ((std::vector<std::string>{kStarted, "PictureCount(40)", "FaceCount(0)", kEnded}), windows.Calls());
 }
 
-TEST_F(FaceSearchThreadTest, AStopEndsTheSearchWithinItsWaitAndEmptiesTheQueue)
+// Held between two pictures by a pause that only a stop ends, the thread must look at the stop before it takes
+// the next picture; the stop waits for it no longer than its own bound, so the test waits for the thread's end
+// itself before it counts.
+TEST_F(FaceSearchThreadTest, AStopEndsTheSearchBeforeTheNextPictureAndEmptiesTheQueue)
 {
-    QueueBlankPictures(60, 800, 600);
-    ASSERT_EQ(1, m_thread.Start());
-    ASSERT_TRUE(Eventually([&] { return Searched() >= 2; }));
+    QueueBlankPictures(5, 320, 240);
+    CFaceSearchThread held(INFINITE);
+    ASSERT_EQ(1, held.Start());
+    ASSERT_TRUE(Eventually([&] { return Searched() == 1; }));
 
-    const Clock::time_point asked = Clock::now();
-    EXPECT_EQ(1, m_thread.Stop());
-    EXPECT_LT(Clock::now() - asked, 2500ms);
-    EXPECT_FALSE(m_thread.IsRunning()) << "it ended after the picture it was on";
-    EXPECT_EQ(CFaceSearchThread::kExitSearched, m_thread.GetExitCode());
+    EXPECT_EQ(1, held.Stop());
+    EXPECT_FALSE(held.IsRunning());
     EXPECT_EQ(0, g_faceSearchQueue.GetCount());
     EXPECT_EQ(0, g_faceSearchRunning);
-    EXPECT_LT(Searched(), 60);
     EXPECT_EQ(kEnded, windows.Calls().back());
+    EXPECT_TRUE(HasEndedForGood(held));
+    EXPECT_EQ(1, Searched()) << "no picture after the stop";
+}
 
-    // A paused search stops as well, and a new one can start after a stop.
-    Catalog().QueueFolderForFaceSearch(Album() + u"/", 0);
-    const int before = Searched();
+TEST_F(FaceSearchThreadTest, APausedSearchStopsAndANewOneStartsAfterAStop)
+{
+    QueueBlankPictures(5, 320, 240);
     ASSERT_EQ(1, m_thread.Start());
     m_thread.Pause();
     EXPECT_EQ(1, m_thread.Stop());
     EXPECT_FALSE(m_thread.IsRunning());
-    EXPECT_LE(Searched(), before + 1);
+    EXPECT_EQ(0, g_faceSearchQueue.GetCount());
+    EXPECT_TRUE(HasEndedForGood(m_thread));
+    EXPECT_LE(Searched(), 1) << "at most the picture taken before the pause";
+
+    Catalog().QueueFolderForFaceSearch(Album() + u"/", 0);
+    ASSERT_EQ(1, m_thread.Start());
+    ASSERT_TRUE(Eventually([&] { return !m_thread.IsRunning(); }));
+    EXPECT_EQ(CFaceSearchThread::kExitSearched, m_thread.GetExitCode());
+    EXPECT_EQ(5, Searched());
 }
 
 // The real face search of a portrait from the faces' test pictures, stored by the thread's own catalogue object.

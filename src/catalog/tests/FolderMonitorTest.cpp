@@ -102,7 +102,7 @@ protected:
     CFolderMonitor& Start(FolderMonitorOptions options = {})
     {
         options.quietTime = kQuietTime;
-        options.stopWait = 5000;
+        options.stopWait = mlt::test::kWaitPatience;
         if (!options.readMounts)
             options.readMounts = [] { return std::vector<MountEntry>(); };
         m_monitor = std::make_unique<CFolderMonitor>(std::move(options));
@@ -152,11 +152,11 @@ protected:
             folders.push_back(path.starts_with(prefix) ? path.substr(prefix.size()) : path);
         return folders;
     }
-    // Waits until the condition holds, or a generous time is up.
+    // Waits until the condition holds, or the patience is up.
     template <typename Condition>
     bool Eventually(Condition condition)
     {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20))
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < DWORD{mlt::test::kWaitPatience}; Sleep(20))
             if (condition())
                 return true;
         return condition();
@@ -657,7 +657,7 @@ TEST_F(FolderMonitorTest, ADownloadSlowToCatalogueItsPictureLeavesItToNoOneElse)
     bool heldInTime = false;
     {
         std::unique_lock guard(lock);
-        heldInTime = changed.wait_for(guard, std::chrono::seconds(60), [&] { return held; });
+        heldInTime = changed.wait_for(guard, std::chrono::milliseconds(mlt::test::kWaitPatience), [&] { return held; });
     }
     if (!heldInTime) {
         release();
@@ -728,7 +728,7 @@ public:
     }
     void RefreshPictureWebState(int) override { mlt::test::EndPastMain(0); }
 
-    bool WaitUntilAsked() { return m_asked.Wait(60'000) == WAIT_OBJECT_0; }
+    bool WaitUntilAsked() { return m_asked.Wait(mlt::test::kWaitPatience) == WAIT_OBJECT_0; }
 
 private:
     CEvent m_asked{true};

@@ -305,7 +305,7 @@ TEST_F(SQLite3Test, InterruptedWorkerFailsAtItsNextStatement)
         Sleep(1);
     Sleep(20);
     CloseThreadConnections(workerId);
-    ASSERT_TRUE(worker.Wait(10000));
+    ASSERT_TRUE(worker.Wait(mlt::test::kWaitPatience));
     EXPECT_TRUE(failure == "CPPSQLITE_ERROR[1000]: Database not open" || failure.rfind("SQLITE_INTERRUPT", 0) == 0)
         << failure;
 }
@@ -369,7 +369,7 @@ TEST_F(SQLite3Test, ABeginOnTheUserInterfaceThreadGivesUpSoonWithDatabaseIsBusy)
     std::atomic<bool> released{false};
     CEvent releaseNow;
     std::thread release([&] {
-        releaseNow.Wait(20000);
+        releaseNow.Wait(mlt::test::kWaitPatience);
         released = true;
         holder.CommitTransaction();
         holder.Close();

@@ -12,9 +12,7 @@
 
 namespace {
 
-// The thread's pause after each searched picture and each passed-over record, and how often a paused thread
-// looks whether it may go on.
-constexpr DWORD kPauseBetweenPictures = 10;
+// How often a paused thread looks whether it may go on.
 constexpr DWORD kPausePoll = 10;
 // How long a stop waits for the picture being searched: 10 ms, then 20 looks 100 ms apart. The program's end
 // waits 100 ms and 10 looks.
@@ -26,6 +24,10 @@ constexpr int kBelowNormalNice = 5;
 } // namespace
 
 struct CFaceSearchThread::State {
+    explicit State(DWORD pause) : pauseBetweenPictures(pause) {}
+
+    // After each searched picture and each passed-over record.
+    const DWORD pauseBetweenPictures;
     std::atomic<bool> stop{false};
     // Set with the stop request, so that no wait of the thread outlasts it.
     CEvent stopped{true, false};
@@ -42,7 +44,7 @@ int CFaceSearchThread::Start()
     // A thread given up on by a stop is still finishing its picture: a second one must not run beside it.
     if (m_state && !m_state->ended)
         return 0;
-    auto state = std::make_shared<State>();
+    auto state = std::make_shared<State>(m_pauseBetweenPictures);
     // A pause left over from the last search would hold the new one before its first picture.
     g_faceSearchPaused = 0;
     g_faceSearchRunning = 1;
@@ -145,7 +147,7 @@ DWORD CFaceSearchThread::Run(State& state)
         if (state.stop)
             break;
         if (record.skipFlag != 0) {
-            state.stopped.Wait(kPauseBetweenPictures);
+            state.stopped.Wait(state.pauseBetweenPictures);
             continue;
         }
         // A missing file is passed over: its picture stays unsearched and is queued again by a later request.
@@ -153,7 +155,7 @@ DWORD CFaceSearchThread::Run(State& state)
             continue;
         if (catalog.DetectFaces(record.pictureId, record.fullPath))
             catalog.StorePictureFaces();
-        state.stopped.Wait(kPauseBetweenPictures);
+        state.stopped.Wait(state.pauseBetweenPictures);
     }
     PostToCatalogMainWindow(WM_FACE_SEARCH_ENDED);
     g_faceSearchRunning = 0;

@@ -20,8 +20,14 @@ public:
     static constexpr DWORD kExitQueueEmpty = 8;
     static constexpr DWORD kExitSearched = 16;
     static constexpr DWORD kExitGivenUp = 9;
+    // The thread's pause after each searched picture and each passed-over record; a stop cuts it short.
+    static constexpr DWORD kPauseBetweenPictures = 10;
 
-    CFaceSearchThread() = default;
+    // A longer pause holds the thread between two pictures until it is stopped, where a test looks at what a
+    // stop does there.
+    explicit CFaceSearchThread(DWORD pauseBetweenPictures = kPauseBetweenPictures)
+        : m_pauseBetweenPictures(pauseBetweenPictures)
+    {}
     CFaceSearchThread(const CFaceSearchThread&) = delete;
     CFaceSearchThread& operator=(const CFaceSearchThread&) = delete;
     // Stops a running search as the program's end does.
@@ -49,6 +55,7 @@ private:
     static DWORD Run(State& state);
     void RequestStop(DWORD waitMilliseconds);
 
+    const DWORD m_pauseBetweenPictures;
     std::shared_ptr<State> m_state;
     CWorkerThread m_thread;
 };

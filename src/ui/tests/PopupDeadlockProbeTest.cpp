@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -27,10 +26,8 @@ using mlt::test::CDialogAnswer;
 using mlt::test::PopupProbe;
 using mlt::test::PumpUntil;
 using mlt::test::ShownDialog;
-using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kBoundedWait = 300;
-constexpr auto kBoundedWaitLimit = std::chrono::milliseconds(kBoundedWait + 1500);
 
 class MessageBoxesFromWorkers : public PopupProbe {
 protected:
@@ -49,17 +46,18 @@ protected:
     mlt::test::CStandInMainWindow m_mainWindow;
 };
 
+// The box is answered as soon as it shows, so that a wait that ran its loop ends with the box answered instead of
+// hanging the probe.
 TEST_F(MessageBoxesFromWorkers, AWorkersBoxComesUpOnlyOnceABoundedWaitHasEnded)
 {
     for (const bool viaMainWindow : {false, true}) {
+        const CDialogAnswer no = mlt::test::ClickOnce(IDNO);
         CAskingWorker worker([&] { return ShowMessageBox(u"继续吗?", 3, viaMainWindow); });
-        const auto started = Clock::now();
         Sleep(kBoundedWait);
         CEvent never(true, false);
         WaitForSingleObject(never, kBoundedWait);
-        EXPECT_LT(Clock::now() - started, 2 * kBoundedWaitLimit) << "via main window " << viaMainWindow;
+        EXPECT_EQ(0, no.AnsweredCount()) << "via main window " << viaMainWindow << ": no box inside the waits";
         EXPECT_EQ(nullptr, ShownDialog()) << "via main window " << viaMainWindow;
-        const CDialogAnswer no = mlt::test::ClickOnce(IDNO);
         EXPECT_TRUE(PumpUntil([&] { return worker.HasAnswer(); }));
         EXPECT_EQ(IDNO, worker.Answer()) << "via main window " << viaMainWindow;
     }

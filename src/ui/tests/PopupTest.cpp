@@ -56,8 +56,7 @@ struct ProgressWorker {
     {
         thread = std::thread([&popup, this, items, untilCancelled] {
             WaitForSingleObject(start, INFINITE);
-            Sleep(101);
-            const HWND shown = popup.GetSafeHwnd();
+            const HWND shown = mlt::test::WaitForShownDialog();
             for (int i = 0; i < items || untilCancelled; ++i) {
                 if (g_progressCancelled)
                     break;

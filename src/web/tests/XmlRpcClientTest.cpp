@@ -5,6 +5,7 @@
 #include "ServiceDoubleTest.h"
 #include "Sync.h"
 #include "TestCertificates.h"
+#include "TestPatience.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "XmlRpcException.h"
@@ -290,7 +291,9 @@ TEST_F(XmlRpcClientTest, ConnectionClosedByTheServerIsMadeAgain)
     CTestClient client(m_double.Port());
     XmlRpcVariant result;
     ASSERT_TRUE(client.execute("first", XmlRpcVariant(), result));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The client has taken the whole reply before the double lets the kept connection go.
+    const int first = m_double.Requests().at(0).connection;
+    ASSERT_TRUE(WaitUntil([&] { return m_double.HasClosed(first); }, mlt::test::kWaitPatience));
     ASSERT_TRUE(client.execute("second", XmlRpcVariant(), result));
     EXPECT_EQ(1, result.asInt());
     EXPECT_TRUE(Contains(capture.Lines(), "4 XmlRpcClient::readHeader: re-trying connection"));
@@ -380,8 +383,11 @@ TEST_F(XmlRpcClientTest, StalledServerTimesOutAndTheNextCallConnectsAgain)
 
 TEST_F(XmlRpcClientTest, AServerThatTricklesItsReplyIsGivenUpAtTheCallsTimeLimit)
 {
-    // A byte every 100 ms keeps the connection from ever being silent; the whole reply would take 14 s.
-    m_double.AnswerTrickling("*", Reply("200 OK", kOkBody));
+    // A byte every 100 ms keeps the connection from ever being silent; the whole reply, padded after its end,
+    // would take twice the patience, so a call that waited for it could not end within it.
+    const auto patience = std::chrono::milliseconds(mlt::test::kWaitPatience);
+    const std::string padding(2 * patience / std::chrono::milliseconds(100), ' ');
+    m_double.AnswerTrickling("*", Reply("200 OK", kOkBody + padding));
     CTestClient client(m_double.Port());
     client.setCallTimeLimit(1.0);
     XmlRpcVariant result;
@@ -389,7 +395,7 @@ TEST_F(XmlRpcClientTest, AServerThatTricklesItsReplyIsGivenUpAtTheCallsTimeLimit
     EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, patience / 2) << "the limit ends the call, not the reply's end";
     EXPECT_TRUE(Contains(m_capture.Errors(), "no whole reply within 1 seconds"));
 }
 

@@ -4,6 +4,7 @@
 #include "ComponentCategories.h"
 #include "PageTestSupport.h"
 #include "ServerLibrary.h"
+#include "TestPatience.h"
 #include "TestServerTypes.h"
 #include "Unicode.h"
 
@@ -139,7 +140,7 @@ TEST_F(PageHostTest, ThePageLeavesOnlyForTheAllowedSitesAndHandsNothingToTheDesk
 
     // A click on a link of another program's scheme, the user's own gesture.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusProxy() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusProxy() != nullptr; }, mlt::test::kWaitPatience));
     QTest::qWait(500);
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::qWait(1000);
@@ -157,7 +158,7 @@ TEST_F(PageHostTest, ThePageLeavesOnlyForTheAllowedSitesAndHandsNothingToTheDesk
     // A site the host allows is shown.
     const std::string other = m_server.Address("localhost", "/page.htm");
     m_harness.Evaluate(QStringLiteral("location.href = '%1'").arg(QString::fromStdString(other)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_harness.Host().Address() == other; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_harness.Host().Address() == other; }, mlt::test::kWaitPatience));
 }
 
 TEST_F(PageHostTest, TheDocumentCookieIsWhatThePageScriptReads)

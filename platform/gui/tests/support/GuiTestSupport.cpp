@@ -200,6 +200,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
 void PumpFor(int milliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // At least once: a thread that a loaded machine held past the deadline before its first look would
+    // otherwise deliver none of what was posted before the call.
+    PumpWaitingMessages();
     PumpUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, milliseconds + 1000);
 }
 

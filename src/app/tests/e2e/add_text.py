@@ -21,7 +21,7 @@ TEXT = 'Mirelto 中文字'
 def changed_box(program, before, after):
     """The bounding box (left, top, right, bottom) of the pixels that differ clearly, and their count."""
     output = subprocess.run([program.args.picture_writer, '--changed', before, after, '60'], check=True,
-                            capture_output=True, text=True, timeout=60).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     left, top, right, bottom, count = (int(value) for value in output)
     return (left, top, right, bottom), count
 

@@ -27,7 +27,7 @@ PICTURE_SIZE = (640, 480)
 def changed_box(program, before, after):
     """The bounding box (left, top, right, bottom) of the pixels that differ clearly, and their count."""
     output = subprocess.run([program.args.picture_writer, '--changed', before, after, '60'], check=True,
-                            capture_output=True, text=True, timeout=60).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     left, top, right, bottom, count = (int(value) for value in output)
     return (left, top, right, bottom), count
 
@@ -57,7 +57,7 @@ def test(args):
         originals = {name: read_bytes(os.path.join(program.pictures, name)) for name in names}
         # The mark: a green band round a white window, kept beside the pictures' folder.
         mark = os.path.join(program.data, 'mark.jpg')
-        subprocess.run([args.picture_writer, '--frame', mark], check=True, timeout=30)
+        subprocess.run([args.picture_writer, '--frame', mark], check=True, timeout=e2e.TOOL_TIMEOUT_SECONDS)
         output = os.path.join(os.path.dirname(program.pictures), 'marked')
         os.mkdir(output)
 

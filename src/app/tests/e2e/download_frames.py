@@ -30,7 +30,7 @@ def test(args):
     with e2e.ServiceDouble(args.service_double) as service, e2e.Program(args, service=service) as program:
         program.write_pictures(1)
         frame_file = os.path.join(program.pictures, '..', 'served-frame.jpg')
-        subprocess.run([args.picture_writer, '--frame', frame_file], check=True, timeout=30)
+        subprocess.run([args.picture_writer, '--frame', frame_file], check=True, timeout=e2e.TOOL_TIMEOUT_SECONDS)
         with open(frame_file, 'rb') as served:
             frame = served.read()
         address = 'http://127.0.0.1:%d' % service.rpc_port

@@ -40,7 +40,7 @@ def read_bytes(path):
 
 def brightness(program, path):
     output = subprocess.run([program.args.picture_writer, '--brightness', path], check=True, capture_output=True,
-                            text=True, timeout=30).stdout
+                            text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout
     return float(output)
 
 

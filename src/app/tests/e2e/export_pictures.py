@@ -25,7 +25,7 @@ TRASH_NOTICE = 1763
 def size_of(program, path):
     """The picture's (width, height) as the picture writer reads the file."""
     output = subprocess.run([program.args.picture_writer, '--pixel', path, '0', '0'], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     return int(output[0]), int(output[1])
 
 

@@ -19,7 +19,7 @@ BAND_RED, GROUND_RED = 200, 30   # picture-1's band, and the ground of every pic
 
 def pixel(program, path, x, y):
     output = subprocess.run([program.args.picture_writer, '--pixel', path, str(x), str(y)], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     return [int(value) for value in output]
 
 

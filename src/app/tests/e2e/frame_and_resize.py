@@ -25,7 +25,7 @@ PICTURE_SIZE = (640, 480)
 def pixel(program, path, x, y):
     """The picture file's width, height and the colour at (x, y), y counted from the top."""
     output = subprocess.run([program.args.picture_writer, '--pixel', path, str(x), str(y)], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     width, height, red, green, blue = (int(value) for value in output)
     return (width, height), (red, green, blue)
 
@@ -45,7 +45,8 @@ def test(args):
         picture = os.path.join(program.pictures, 'picture-1.jpg')
         frames = os.path.join(program.data, 'PhotoFrame')
         os.makedirs(frames)
-        subprocess.run([args.picture_writer, '--frame', os.path.join(frames, 'green.jpg')], check=True, timeout=30)
+        subprocess.run([args.picture_writer, '--frame', os.path.join(frames, 'green.jpg')], check=True,
+                       timeout=e2e.TOOL_TIMEOUT_SECONDS)
         main = program.edit_first_picture(BAND_COLOURS, ART_FRAME_TOOL)
 
         # The art frame tool reads the frame folder behind its busy popup; the chooser shows the one frame.

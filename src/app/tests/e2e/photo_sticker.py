@@ -34,7 +34,7 @@ def near(colour, reference, tolerance=40):
 
 def pixel(program, path, x, y):
     output = subprocess.run([program.args.picture_writer, '--pixel', path, str(x), str(y)], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     width, height, red, green, blue = (int(value) for value in output)
     return (width, height), (red, green, blue)
 

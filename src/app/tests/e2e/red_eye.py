@@ -32,14 +32,14 @@ def is_red(colour):
 
 def pixel(program, path, x, y):
     output = subprocess.run([program.args.picture_writer, '--pixel', path, str(x), str(y)], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     return tuple(int(value) for value in output[2:])
 
 
 def changed_box(program, before, after):
     """The box round the pixels that differ at all, and their number."""
     output = subprocess.run([program.args.picture_writer, '--changed', before, after, '0'], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()
+                            capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.split()
     left, top, right, bottom, count = (int(value) for value in output)
     return e2e.Rect(left, top, right, bottom), count
 
@@ -62,7 +62,7 @@ def shown_face(program, view):
 def test(args):
     with e2e.Program(args, log_message_boxes=False) as program:
         face = os.path.join(program.pictures, 'portrait.png')
-        subprocess.run([args.picture_writer, '--red-eyes', face], check=True, timeout=30)
+        subprocess.run([args.picture_writer, '--red-eyes', face], check=True, timeout=e2e.TOOL_TIMEOUT_SECONDS)
         original = os.path.join(os.path.dirname(program.pictures), 'portrait-original.png')
         shutil.copyfile(face, original)
         main = program.edit_first_picture([SKIN], RED_EYE_TOOL)

@@ -36,7 +36,7 @@ def test(args):
         program.write_pictures(len(LARGE))
         # A picture half as wide and high as the others.
         subprocess.run([args.picture_writer, '--frame', os.path.join(program.pictures, 'small.jpg')], check=True,
-                       timeout=30)
+                       timeout=e2e.TOOL_TIMEOUT_SECONDS)
         program.start()
         main = program.wait_for_maximised_main_window()
         program.show_folder(main, program.pictures, len(LARGE) + 1)

@@ -36,7 +36,7 @@ class DesktopProgram(e2e.Program):
     def desktop_setting(self, schema, key):
         """A key of the desktop's settings as the program left them."""
         return subprocess.run(['gsettings', 'get', schema, key], env=self._environment(), check=True,
-                              capture_output=True, text=True, timeout=30).stdout.strip()
+                              capture_output=True, text=True, timeout=e2e.TOOL_TIMEOUT_SECONDS).stdout.strip()
 
 
 def add_mail_recorder(program):

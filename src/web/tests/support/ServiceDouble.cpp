@@ -198,6 +198,11 @@ std::vector<std::string> CServiceDouble::FileRequests()
     return paths;
 }
 
+bool CServiceDouble::HasClosed(int connection)
+{
+    return Command({"closed", std::to_string(connection)}).at(1) == "1";
+}
+
 std::vector<CServiceRequest> CServiceDouble::Requests()
 {
     const std::vector<std::string> fields = Command({"requests"});

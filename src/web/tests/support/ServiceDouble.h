@@ -117,6 +117,8 @@ public:
     std::string Service(const std::string& call, const std::string& argumentsLiteral);
 
     std::vector<CServiceRequest> Requests();
+    // Whether the double has closed the connection (numbered as in CServiceRequest).
+    bool HasClosed(int connection);
     // The paths that GET requests asked for, in order.
     std::vector<std::string> FileRequests();
     // Forgets every script, file and recorded request and starts the service with no state.

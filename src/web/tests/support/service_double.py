@@ -786,6 +786,7 @@ class State:
         self.released = {}  # the last released Hold of each, for its counts
         self.records = []
         self.connections = 0
+        self.closed = set()  # the numbers of the connections the double has closed
         self.bytes_per_second = 0
         self.recording = True
         self.service = Service()
@@ -839,6 +840,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
         self.rfile = RecordingReader(self.rfile)
         self.connection_id = STATE.next_connection()
+        self.server.connection_ids[self.request] = self.connection_id
         self.status_sent = False  # by a held reply, before the wait
 
     def send_response_only(self, code, message=None):
@@ -1110,6 +1112,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.connection_ids = {}  # socket -> its connection's number, while it is open
+
+    def shutdown_request(self, request):
+        """Closes the connection, and counts it closed only then."""
+        connection = self.connection_ids.pop(request, None)
+        super().shutdown_request(request)
+        if connection is not None:
+            with STATE.lock:
+                STATE.closed.add(connection)
+
     def handle_error(self, request, client_address):
         """A client that refuses the certificate, or goes away, is no error of the double's."""
         if not isinstance(sys.exc_info()[1], OSError):
@@ -1191,6 +1205,9 @@ def run_command(fields, upload_port):
             return ["unknown service call " + call]
         with STATE.service.lock:
             return ["ok", describe(getattr(STATE.service, call)(**ast.literal_eval(fields[2].decode("utf-8"))))]
+    elif command == "closed":
+        with STATE.lock:
+            return ["ok", "1" if int(fields[1]) in STATE.closed else "0"]
     elif command == "requests":
         with STATE.lock:
             records = list(STATE.records)

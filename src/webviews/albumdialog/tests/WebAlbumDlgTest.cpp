@@ -169,7 +169,8 @@ protected:
                 std::this_thread::sleep_for(5ms);
             }
             for (const Step& step : steps) {
-                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                const auto deadline
+                    = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kPumpPatience);
                 bool done = false;
                 while (!(done = mlt::gui::CallOnUiThread([&] { return step(dialog); }))
                     && std::chrono::steady_clock::now() < deadline)
@@ -180,7 +181,8 @@ protected:
                     return;
                 }
             }
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            const auto deadline
+                = std::chrono::steady_clock::now() + std::chrono::milliseconds(mlt::test::kPumpPatience);
             while (!ended && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(10ms);
             if (!ended) {
@@ -534,22 +536,26 @@ TEST_F(WebAlbumDlgTest, AFailedCallLeavesTheDialogOpenWithTheMessageAndChangesNo
     }
 }
 
+// Held, the call ends only by the cancel (or the release): never by its silence limit.
 TEST_F(WebAlbumDlgTest, AStalledServiceNeverFreezesTheWindowAndCancelEndsTheCall)
 {
-    m_double.Stall("mirelto.client.newalbum");
+    const std::string method = "mirelto.client.newalbum";
+    m_double.Hold(method);
     CWebAlbumDlg dialog;
     dialog.SetMode(CWebAlbumDlg::kNewAlbum);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(IDCANCEL,
+    EXPECT_EQ(IDCANCEL,
         Run(dialog,
             {Type(CWebAlbumDlg::kNameEditId, u"slow"), ClickOk(),
-                [this](CWebAlbumDlg&) { return !m_double.Requests().empty(); }, Check([](CWebAlbumDlg& shown) {
+                [this, method](CWebAlbumDlg&) { return m_double.Held(method).waiting == 1; },
+                Check([](CWebAlbumDlg& shown) {
                     // The window answers while the call waits, and offers no second OK.
                     EXPECT_TRUE(shown.IsCalling());
                     EXPECT_FALSE(shown.GetDlgItem(IDOK)->IsWindowEnabled());
                 }),
                 ClickCancel()}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(mlt::test::PumpUntil([&] { return m_double.Held(method).hungUp == 1; })) << "the cancel cut the call";
+    // A call the cancel left running would hold the dialog's end for good.
+    m_double.Release(method);
     EXPECT_FALSE(dialog.ChangedOnService());
     EXPECT_TRUE(dialog.GetAlbum().id.IsEmpty());
 }
