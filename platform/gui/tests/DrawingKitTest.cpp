@@ -317,6 +317,64 @@ TEST(DrawingKit, OnePixelLinesLeaveOutTheirLastPointAndDashOnAcrossCorners)
     canvas.dc.SelectObject(old);
 }
 
+struct LineCase {
+    const char* name;
+    std::vector<POINT> points;
+    bool closed;
+    bool inked = true;
+};
+
+// Lines along rows and columns, either way, with slanted ones among them, and lines partly off the canvas.
+const LineCase kLineCases[] = {
+    {"rightwards", {{2, 3}, {17, 3}}, false},
+    {"leftwards", {{17, 4}, {2, 4}}, false},
+    {"downwards", {{5, 1}, {5, 18}}, false},
+    {"upwards", {{6, 18}, {6, 1}}, false},
+    {"one pixel long", {{9, 5}, {10, 5}}, false},
+    {"no length", {{9, 9}, {9, 9}}, false, false},
+    {"a frame", {{2, 2}, {15, 2}, {15, 12}, {2, 12}, {2, 2}}, false},
+    {"a closed frame", {{3, 3}, {14, 3}, {14, 11}, {3, 11}}, true},
+    {"slanted among straight", {{1, 1}, {10, 1}, {14, 9}, {14, 16}, {3, 12}, {3, 5}}, true},
+    {"shallow and steep", {{0, 19}, {19, 14}, {16, 0}}, false},
+    {"off the canvas", {{-5, 6}, {25, 6}, {25, -3}, {8, -3}, {8, 30}}, false},
+};
+
+// A solid pen and a dotted pen whose gaps take the ink's colour must set the same pixels: the dotted one is drawn
+// pixel by pixel, the solid one by whole rows and columns where it can.
+TEST(DrawingKit, SolidOnePixelLinesCoverThePixelsOfTheirDotsAndGaps)
+{
+    for (const bool clipped : {false, true}) {
+        for (const LineCase& line : kLineCases) {
+            CCanvas solid(20, 20);
+            CCanvas dotted(20, 20);
+            CPen solidPen(PS_SOLID, 1, kRed);
+            CPen dottedPen(PS_DOT, 1, kRed);
+            CRgn round;
+            ASSERT_TRUE(round.CreateEllipticRgn(1, 1, 19, 19));
+            for (CCanvas* canvas : {&solid, &dotted}) {
+                if (clipped) {
+                    canvas->dc.SelectClipRgn(&round);
+                    canvas->dc.ExcludeClipRect(8, 8, 11, 11);
+                    canvas->dc.SetViewportOrg(1, -1);
+                }
+                canvas->dc.SelectObject(canvas == &solid ? &solidPen : &dottedPen);
+                canvas->dc.SelectStockObject(NULL_BRUSH);
+                canvas->dc.SetBkColor(kRed);
+                if (line.closed)
+                    canvas->dc.Polygon(line.points.data(), static_cast<int>(line.points.size()));
+                else
+                    canvas->dc.Polyline(line.points.data(), static_cast<int>(line.points.size()));
+                canvas->dc.SelectStockObject(BLACK_PEN);
+                canvas->dc.SelectStockObject(WHITE_BRUSH);
+                canvas->dc.SelectClipRgn(nullptr);
+                canvas->dc.SetViewportOrg(0, 0);
+            }
+            EXPECT_TRUE(SamePixels(solid, dotted, CRect(0, 0, 20, 20))) << line.name << (clipped ? ", clipped" : "");
+            EXPECT_EQ(line.inked, HasInk(solid, CRect(0, 0, 20, 20))) << line.name;
+        }
+    }
+}
+
 TEST(DrawingKit, ShapesFillInsideTheirOutlines)
 {
     CCanvas canvas(40, 40);
