@@ -256,6 +256,47 @@ TEST(DrawingKit, AlphaBlendRoundsEveryPixelAlike)
     source.SelectObject(old);
 }
 
+// One pixel stretched over a block blends as a block of that pixel does, with and without its alpha and smoothing.
+TEST(DrawingKit, AlphaBlendStretchesOnePixelOverTheWholeBlock)
+{
+    constexpr int kWidth = 7;
+    constexpr int kHeight = 3;
+    const BYTE halfGreen[] = {10, 100, 0, 128}; // premultiplied B, G, R, A
+    std::vector<BYTE> block;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        block.insert(block.end(), std::begin(halfGreen), std::end(halfGreen));
+    CBitmap pixel;
+    CBitmap pixels;
+    ASSERT_TRUE(pixel.CreateBitmap(1, 1, 1, 32, halfGreen));
+    ASSERT_TRUE(pixels.CreateBitmap(kWidth, kHeight, 1, 32, block.data()));
+    CDC onePixel;
+    CDC wholeBlock;
+    onePixel.CreateCompatibleDC(nullptr);
+    wholeBlock.CreateCompatibleDC(nullptr);
+    CBitmap* oldPixel = onePixel.SelectObject(&pixel);
+    CBitmap* oldPixels = wholeBlock.SelectObject(&pixels);
+    for (const int stretchMode : {BLACKONWHITE, HALFTONE}) {
+        for (const BYTE format : {BYTE{0}, BYTE{AC_SRC_ALPHA}}) {
+            CCanvas stretched(kWidth + 2, kHeight + 2);
+            CCanvas copied(kWidth + 2, kHeight + 2);
+            for (CCanvas* canvas : {&stretched, &copied}) {
+                for (int y = 0; y < kHeight + 2; ++y) {
+                    for (int x = 0; x < kWidth + 2; ++x)
+                        canvas->dc.SetPixelV(x, y, RGB(x * 29, 200 - y * 40, x * y * 9));
+                }
+                canvas->dc.SetStretchBltMode(stretchMode);
+            }
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, format};
+            ASSERT_TRUE(stretched.dc.AlphaBlend(1, 1, kWidth, kHeight, &onePixel, 0, 0, 1, 1, blend));
+            ASSERT_TRUE(copied.dc.AlphaBlend(1, 1, kWidth, kHeight, &wholeBlock, 0, 0, kWidth, kHeight, blend));
+            EXPECT_TRUE(SamePixels(stretched, copied, CRect(0, 0, kWidth + 2, kHeight + 2)))
+                << "stretch mode " << stretchMode << (format ? ", with" : ", without") << " the source's alpha";
+        }
+    }
+    onePixel.SelectObject(oldPixel);
+    wholeBlock.SelectObject(oldPixels);
+}
+
 TEST(DrawingKit, GradientsRunFromFirstColourAcrossOrDown)
 {
     CCanvas canvas(256, 300);
