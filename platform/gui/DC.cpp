@@ -91,6 +91,41 @@ void PresentDrawing(const DcState& state, const QRect& clientPixels)
             state.window, state.clip ? state.clip->boundingRect() & clientPixels : clientPixels, state.wholeWindow);
 }
 
+namespace {
+
+// The device pixels of a 32-bit image: the first row pixel by pixel, the others copied from it.
+void FillDevicePixels(QImage& image, const QRect& area, QRgb colour)
+{
+    if (area.isEmpty())
+        return;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + area.left(); };
+    std::fill_n(row(area.top()), area.width(), colour);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        std::copy_n(row(area.top()), area.width(), row(y));
+}
+
+// Client pixels of a 32-bit image inside the DC's clipping.
+void FillClientPixels(const DcState& state, QImage& image, const QRect& client, QRgb colour)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device = DeviceRect(client, ratio) & image.rect();
+    if (!state.clip) {
+        FillDevicePixels(image, device, colour);
+        return;
+    }
+    for (const QRect& part : DeviceRegion(*state.clip & client, ratio) & device)
+        FillDevicePixels(image, part, colour);
+}
+
+bool HoldsPainterPixels(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 void FillOpaque(const DcState& state, const QRect& logical, QRgb colour)
 {
     if (logical.isEmpty())
@@ -101,32 +136,33 @@ void FillOpaque(const DcState& state, const QRect& logical, QRgb colour)
         QImage* image = target.Image();
         if (!image)
             return;
-        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        if (!HoldsPainterPixels(*image))
             *image = image->convertToFormat(QImage::Format_RGB32);
         if (DrawsMonochrome(state))
             colour = qGray(colour) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-        colour |= 0xFF000000;
-        const qreal ratio = image->devicePixelRatio();
-        const QRect device = DeviceRect(client, ratio) & image->rect();
-        // The first row pixel by pixel, the others copied from it.
-        uchar* const bits = image->bits();
-        const qsizetype stride = image->bytesPerLine();
-        const auto fill = [&](const QRect& area) {
-            if (area.isEmpty())
-                return;
-            const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + area.left(); };
-            std::fill_n(row(area.top()), area.width(), colour);
-            for (int y = area.top() + 1; y <= area.bottom(); ++y)
-                std::copy_n(row(area.top()), area.width(), row(y));
-        };
-        if (!state.clip) {
-            fill(device);
-        } else {
-            for (const QRect& part : DeviceRegion(*state.clip & client, ratio) & device)
-                fill(part);
-        }
+        FillClientPixels(state, *image, client, colour | 0xFF000000);
     }
     PresentDrawing(state, client);
+}
+
+bool FillOpaqueAsPainter(
+    const DcState& state, std::span<const QRect> logical, const QColor& colour, const QRect& bounds)
+{
+    {
+        TargetAccess target(state);
+        QImage* image = target.Image();
+        if (!image)
+            return true; // a painter would draw nothing either
+        if (colour.alpha() != 255 || !HoldsPainterPixels(*image) || image->devicePixelRatio() != 1.0
+            || DrawsMonochrome(state))
+            return false;
+        for (const QRect& rect : logical) {
+            if (!rect.isEmpty())
+                FillClientPixels(state, *image, rect.translated(state.Offset()), colour.rgb());
+        }
+    }
+    PresentDrawing(state, bounds.translated(state.Offset()));
+    return true;
 }
 
 } // namespace mlt::gui::impl

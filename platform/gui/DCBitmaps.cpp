@@ -94,6 +94,20 @@ QImage SourcePixels(const DcState& source, const QRect& logical, const DcState& 
     return pixels;
 }
 
+// The source stretched to the size. One pixel stretched without smoothing is that pixel's colour all over: filled
+// so, without a scaling's cost (a shadow blends a pixel of black over every line).
+QImage Stretched(const QImage& source, const QSize& size, bool smooth)
+{
+    if (source.size() == size)
+        return source;
+    if (source.size() == QSize(1, 1) && source.depth() == 32 && !smooth) {
+        QImage uniform(size, source.format());
+        uniform.fill(*reinterpret_cast<const QRgb*>(source.constBits()));
+        return uniform;
+    }
+    return source.scaled(size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
 // An operation on the target's device pixels of the logical rectangle inside the DC's clipping:
 // operate(target, device pixels, source, device rectangle), the source (of the rectangle's logical size)
 // stretched over the rectangle, in the format given.
@@ -111,9 +125,7 @@ void OnTargetPixels(const DcState& state, const QRect& logical, const QImage* so
         const QRect device = mlt::gui::impl::DeviceRect(client, ratio);
         QImage stretched;
         if (source) {
-            stretched = source->size() == device.size() ? *source
-                                                        : source->scaled(device.size(), Qt::IgnoreAspectRatio,
-                                                            smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+            stretched = Stretched(*source, device.size(), smooth);
             // Without alpha, the colours count as they are stored, premultiplied or not.
             if (format == QImage::Format_RGB32 && stretched.format() == QImage::Format_ARGB32_Premultiplied)
                 stretched.reinterpretAsFormat(QImage::Format_RGB32);

@@ -70,37 +70,67 @@ void AppendLinePixels(QPoint a, QPoint b, std::vector<QPoint>& pixels)
     }
 }
 
-// Fills the pixels with their colours, joining neighbours of a row or column into one rectangle.
-void FillPixels(QPainter& painter, const std::vector<QPoint>& pixels, const std::vector<bool>& on, const QColor& ink,
-    const std::optional<QColor>& gaps)
+// A row or column of neighbouring pixels that are all on or all off.
+struct PixelRun {
+    QRect rect;
+    bool on = true;
+};
+
+// The pixels in order, neighbours of a row or column in the same state joined into one run.
+std::vector<PixelRun> JoinedRuns(const std::vector<QPoint>& pixels, const std::vector<bool>& on)
 {
-    QRect run;
-    bool runOn = true;
-    const auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        if (runOn)
-            painter.fillRect(run, ink);
-        else if (gaps)
-            painter.fillRect(run, *gaps);
-        run = QRect();
-    };
+    std::vector<PixelRun> runs;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const QRect pixel(pixels[i], QSize(1, 1));
-        const bool next = !run.isEmpty() && on[i] == runOn
-            && ((run.height() == 1 && pixel.y() == run.y()
-                    && (pixel.x() == run.right() + 1 || pixel.x() == run.left() - 1))
-                || (run.width() == 1 && pixel.x() == run.x()
-                    && (pixel.y() == run.bottom() + 1 || pixel.y() == run.top() - 1)));
-        if (next) {
-            run |= pixel;
-            continue;
+        if (!runs.empty()) {
+            PixelRun& run = runs.back();
+            const bool next = on[i] == run.on
+                && ((run.rect.height() == 1 && pixel.y() == run.rect.y()
+                        && (pixel.x() == run.rect.right() + 1 || pixel.x() == run.rect.left() - 1))
+                    || (run.rect.width() == 1 && pixel.x() == run.rect.x()
+                        && (pixel.y() == run.rect.bottom() + 1 || pixel.y() == run.rect.top() - 1)));
+            if (next) {
+                run.rect |= pixel;
+                continue;
+            }
         }
-        flush();
-        run = pixel;
-        runOn = on[i];
+        runs.push_back({pixel, on[i]});
     }
-    flush();
+    return runs;
+}
+
+// The segments of a polyline, the closing one last.
+template <typename Segment>
+void ForEachSegment(const std::vector<CPoint>& points, bool closed, Segment&& segment)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        segment(QPoint(points[i].x, points[i].y), QPoint(points[i + 1].x, points[i + 1].y));
+    if (closed)
+        segment(QPoint(points.back().x, points.back().y), QPoint(points.front().x, points.front().y));
+}
+
+// The rectangles that cover a solid one-pixel polyline: a line along a row or column is one rectangle without its
+// end, as its pixels one by one would be; the others go pixel by pixel.
+std::vector<QRect> SolidLineRects(const std::vector<CPoint>& points, bool closed)
+{
+    std::vector<QRect> rects;
+    std::vector<QPoint> slanted;
+    ForEachSegment(points, closed, [&](QPoint a, QPoint b) {
+        if (a == b)
+            return;
+        if (a.y() == b.y()) {
+            const int last = b.x() + (a.x() < b.x() ? -1 : 1);
+            rects.emplace_back(QPoint(std::min(a.x(), last), a.y()), QPoint(std::max(a.x(), last), a.y()));
+        } else if (a.x() == b.x()) {
+            const int last = b.y() + (a.y() < b.y() ? -1 : 1);
+            rects.emplace_back(QPoint(a.x(), std::min(a.y(), last)), QPoint(a.x(), std::max(a.y(), last)));
+        } else {
+            AppendLinePixels(a, b, slanted);
+        }
+    });
+    for (const PixelRun& run : JoinedRuns(slanted, std::vector<bool>(slanted.size(), true)))
+        rects.push_back(run.rect);
+    return rects;
 }
 
 QPen WidePen(const GdiData& pen)
@@ -344,10 +374,12 @@ BOOL CDC::StrokePolyline(const std::vector<CPoint>& points, bool closed)
     const GdiData& pen = *mlt::gui::impl::PenOf(*m_state);
     if (points.size() < 2 || pen.hollow)
         return TRUE;
-    QRect bounds;
-    for (const CPoint& point : points)
-        bounds |= QRect(point.x, point.y, 1, 1);
-    bounds.adjust(-pen.penWidth, -pen.penWidth, pen.penWidth, pen.penWidth);
+    const auto [left, right]
+        = std::minmax_element(points.begin(), points.end(), [](const CPoint& a, const CPoint& b) { return a.x < b.x; });
+    const auto [top, bottom]
+        = std::minmax_element(points.begin(), points.end(), [](const CPoint& a, const CPoint& b) { return a.y < b.y; });
+    const QRect bounds = QRect(QPoint(left->x, top->y), QPoint(right->x, bottom->y))
+                             .adjusted(-pen.penWidth, -pen.penWidth, pen.penWidth, pen.penWidth);
     if (pen.penWidth > 1) {
         mlt::gui::impl::Paint(*m_state, bounds, [&](QPainter& painter) {
             painter.setPen(WidePen(pen));
@@ -360,30 +392,43 @@ BOOL CDC::StrokePolyline(const std::vector<CPoint>& points, bool closed)
         });
         return TRUE;
     }
-    // One-pixel pens: the pixels of each segment without its end, the dashes running on from one segment to
+    const std::span<const int> pattern = DashPattern(pen.penStyle);
+    if (pattern.empty()) {
+        // Grid frames and separators are mostly rows and columns: filled as rectangles without a painter.
+        const std::vector<QRect> rects = SolidLineRects(points, closed);
+        if (!mlt::gui::impl::FillOpaqueAsPainter(*m_state, rects, pen.colour, bounds)) {
+            mlt::gui::impl::Paint(*m_state, bounds, [&](QPainter& painter) {
+                for (const QRect& rect : rects)
+                    painter.fillRect(rect, pen.colour);
+            });
+        }
+        return TRUE;
+    }
+    // Dashed one-pixel pens: the pixels of each segment without its end, the dashes running on from one segment to
     // the next.
     std::vector<QPoint> pixels;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        AppendLinePixels(QPoint(points[i].x, points[i].y), QPoint(points[i + 1].x, points[i + 1].y), pixels);
-    if (closed)
-        AppendLinePixels(QPoint(points.back().x, points.back().y), QPoint(points.front().x, points.front().y), pixels);
+    ForEachSegment(points, closed, [&](QPoint a, QPoint b) { AppendLinePixels(a, b, pixels); });
     std::vector<bool> on(pixels.size(), true);
-    const std::span<const int> pattern = DashPattern(pen.penStyle);
-    if (!pattern.empty()) {
-        size_t run = 0;
-        int left = pattern[0];
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            on[i] = run % 2 == 0;
-            if (--left == 0) {
-                run = (run + 1) % pattern.size();
-                left = pattern[run];
-            }
+    size_t run = 0;
+    int remaining = pattern[0];
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        on[i] = run % 2 == 0;
+        if (--remaining == 0) {
+            run = (run + 1) % pattern.size();
+            remaining = pattern[run];
         }
     }
     const std::optional<QColor> gaps
         = m_state->bkMode == OPAQUE ? std::optional(ToQColor(m_state->bkColour)) : std::nullopt;
-    mlt::gui::impl::Paint(
-        *m_state, bounds, [&](QPainter& painter) { FillPixels(painter, pixels, on, pen.colour, gaps); });
+    const std::vector<PixelRun> runs = JoinedRuns(pixels, on);
+    mlt::gui::impl::Paint(*m_state, bounds, [&](QPainter& painter) {
+        for (const PixelRun& dash : runs) {
+            if (dash.on)
+                painter.fillRect(dash.rect, pen.colour);
+            else if (gaps)
+                painter.fillRect(dash.rect, *gaps);
+        }
+    });
     return TRUE;
 }
 

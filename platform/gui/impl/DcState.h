@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 class CBitmap;
@@ -100,6 +101,11 @@ void PresentDrawing(const DcState& state, const QRect& clientPixels);
 // Fills the logical rectangle inside the DC's clipping with an opaque colour, straight into the target's pixels
 // (the colour's nearest of black and white on a monochrome bitmap).
 void FillOpaque(const DcState& state, const QRect& logical, QRgb colour);
+// Fills the logical rectangles inside the DC's clipping with an opaque colour straight into the target's pixels,
+// exactly as a painter's fills would, and shows the bounds (logical). False, with nothing drawn, where a painter's
+// pixels could differ: a colour with alpha, a target of another format, of scaled pixels, or monochrome.
+bool FillOpaqueAsPainter(
+    const DcState& state, std::span<const QRect> logical, const QColor& colour, const QRect& bounds);
 
 // One drawing operation: a painter on the target, in logical coordinates, clipped as the DC is; the bounds
 // (logical) are shown on screen afterwards when the target is a window.

@@ -256,6 +256,47 @@ TEST(DrawingKit, AlphaBlendRoundsEveryPixelAlike)
     source.SelectObject(old);
 }
 
+// One pixel stretched over a block blends as a block of that pixel does, with and without its alpha and smoothing.
+TEST(DrawingKit, AlphaBlendStretchesOnePixelOverTheWholeBlock)
+{
+    constexpr int kWidth = 7;
+    constexpr int kHeight = 3;
+    const BYTE halfGreen[] = {10, 100, 0, 128}; // premultiplied B, G, R, A
+    std::vector<BYTE> block;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        block.insert(block.end(), std::begin(halfGreen), std::end(halfGreen));
+    CBitmap pixel;
+    CBitmap pixels;
+    ASSERT_TRUE(pixel.CreateBitmap(1, 1, 1, 32, halfGreen));
+    ASSERT_TRUE(pixels.CreateBitmap(kWidth, kHeight, 1, 32, block.data()));
+    CDC onePixel;
+    CDC wholeBlock;
+    onePixel.CreateCompatibleDC(nullptr);
+    wholeBlock.CreateCompatibleDC(nullptr);
+    CBitmap* oldPixel = onePixel.SelectObject(&pixel);
+    CBitmap* oldPixels = wholeBlock.SelectObject(&pixels);
+    for (const int stretchMode : {BLACKONWHITE, HALFTONE}) {
+        for (const BYTE format : {BYTE{0}, BYTE{AC_SRC_ALPHA}}) {
+            CCanvas stretched(kWidth + 2, kHeight + 2);
+            CCanvas copied(kWidth + 2, kHeight + 2);
+            for (CCanvas* canvas : {&stretched, &copied}) {
+                for (int y = 0; y < kHeight + 2; ++y) {
+                    for (int x = 0; x < kWidth + 2; ++x)
+                        canvas->dc.SetPixelV(x, y, RGB(x * 29, 200 - y * 40, x * y * 9));
+                }
+                canvas->dc.SetStretchBltMode(stretchMode);
+            }
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, format};
+            ASSERT_TRUE(stretched.dc.AlphaBlend(1, 1, kWidth, kHeight, &onePixel, 0, 0, 1, 1, blend));
+            ASSERT_TRUE(copied.dc.AlphaBlend(1, 1, kWidth, kHeight, &wholeBlock, 0, 0, kWidth, kHeight, blend));
+            EXPECT_TRUE(SamePixels(stretched, copied, CRect(0, 0, kWidth + 2, kHeight + 2)))
+                << "stretch mode " << stretchMode << (format ? ", with" : ", without") << " the source's alpha";
+        }
+    }
+    onePixel.SelectObject(oldPixel);
+    wholeBlock.SelectObject(oldPixels);
+}
+
 TEST(DrawingKit, GradientsRunFromFirstColourAcrossOrDown)
 {
     CCanvas canvas(256, 300);
@@ -315,6 +356,64 @@ TEST(DrawingKit, OnePixelLinesLeaveOutTheirLastPointAndDashOnAcrossCorners)
     EXPECT_EQ(kGreen, canvas.At(13, 4));
     EXPECT_EQ(kGreen, canvas.At(15, 8));
     canvas.dc.SelectObject(old);
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<POINT> points;
+    bool closed;
+    bool inked = true;
+};
+
+// Lines along rows and columns, either way, with slanted ones among them, and lines partly off the canvas.
+const LineCase kLineCases[] = {
+    {"rightwards", {{2, 3}, {17, 3}}, false},
+    {"leftwards", {{17, 4}, {2, 4}}, false},
+    {"downwards", {{5, 1}, {5, 18}}, false},
+    {"upwards", {{6, 18}, {6, 1}}, false},
+    {"one pixel long", {{9, 5}, {10, 5}}, false},
+    {"no length", {{9, 9}, {9, 9}}, false, false},
+    {"a frame", {{2, 2}, {15, 2}, {15, 12}, {2, 12}, {2, 2}}, false},
+    {"a closed frame", {{3, 3}, {14, 3}, {14, 11}, {3, 11}}, true},
+    {"slanted among straight", {{1, 1}, {10, 1}, {14, 9}, {14, 16}, {3, 12}, {3, 5}}, true},
+    {"shallow and steep", {{0, 19}, {19, 14}, {16, 0}}, false},
+    {"off the canvas", {{-5, 6}, {25, 6}, {25, -3}, {8, -3}, {8, 30}}, false},
+};
+
+// A solid pen and a dotted pen whose gaps take the ink's colour must set the same pixels: the dotted one is drawn
+// pixel by pixel, the solid one by whole rows and columns where it can.
+TEST(DrawingKit, SolidOnePixelLinesCoverThePixelsOfTheirDotsAndGaps)
+{
+    for (const bool clipped : {false, true}) {
+        for (const LineCase& line : kLineCases) {
+            CCanvas solid(20, 20);
+            CCanvas dotted(20, 20);
+            CPen solidPen(PS_SOLID, 1, kRed);
+            CPen dottedPen(PS_DOT, 1, kRed);
+            CRgn round;
+            ASSERT_TRUE(round.CreateEllipticRgn(1, 1, 19, 19));
+            for (CCanvas* canvas : {&solid, &dotted}) {
+                if (clipped) {
+                    canvas->dc.SelectClipRgn(&round);
+                    canvas->dc.ExcludeClipRect(8, 8, 11, 11);
+                    canvas->dc.SetViewportOrg(1, -1);
+                }
+                canvas->dc.SelectObject(canvas == &solid ? &solidPen : &dottedPen);
+                canvas->dc.SelectStockObject(NULL_BRUSH);
+                canvas->dc.SetBkColor(kRed);
+                if (line.closed)
+                    canvas->dc.Polygon(line.points.data(), static_cast<int>(line.points.size()));
+                else
+                    canvas->dc.Polyline(line.points.data(), static_cast<int>(line.points.size()));
+                canvas->dc.SelectStockObject(BLACK_PEN);
+                canvas->dc.SelectStockObject(WHITE_BRUSH);
+                canvas->dc.SelectClipRgn(nullptr);
+                canvas->dc.SetViewportOrg(0, 0);
+            }
+            EXPECT_TRUE(SamePixels(solid, dotted, CRect(0, 0, 20, 20))) << line.name << (clipped ? ", clipped" : "");
+            EXPECT_EQ(line.inked, HasInk(solid, CRect(0, 0, 20, 20))) << line.name;
+        }
+    }
 }
 
 TEST(DrawingKit, ShapesFillInsideTheirOutlines)

@@ -139,9 +139,9 @@ void CPictureCatalog::LoadPictureRecords(
             const CFolderEntries* folder = folders.EntriesOf(rowFolderId);
             if (!folder)
                 continue;
-            const CString name = rows.FieldString(1);
-            const CString fullPath = folder->Folder() + name;
-            if (!folder->Exists(name)) {
+            PictureRecord record = PictureRecordOfRow(rows);
+            CString fullPath = folder->Folder() + record.fileName;
+            if (!folder->Exists(record.fileName)) {
                 if (!volumes)
                     volumes.emplace();
                 if (volumes->HasVanished(fullPath))
@@ -149,16 +149,17 @@ void CPictureCatalog::LoadPictureRecords(
             } else if (folderId != 0 && folderId != rowFolderId) {
                 strays.push_back(pictureId);
             } else {
-                loaded.emplace_back(PictureRecordOfRow(rows), fullPath);
+                loaded.emplace_back(std::move(record), std::move(fullPath));
             }
         }
 
         std::vector<int> loadedIds;
+        loadedIds.reserve(loaded.size());
         {
             CCacheEditor editor;
-            for (const auto& [record, fullPath] : loaded) {
-                editor.AddPicture(record, fullPath);
+            for (auto& [record, fullPath] : loaded) {
                 loadedIds.push_back(record.pictureId);
+                editor.AddPicture(std::move(record), fullPath);
             }
         }
         if (!missing.empty() || !strays.empty())
@@ -232,8 +233,8 @@ void CPictureCatalog::LoadPicturesWithFaces(const std::vector<int>& pictureIds)
                 faces.push_back(FaceRecordOfRow(rows, kFaceColumn));
         }
         CCacheEditor editor;
-        for (const auto& [record, fullPath] : loaded)
-            editor.AddPicture(record, fullPath);
+        for (auto& [record, fullPath] : loaded)
+            editor.AddPicture(std::move(record), fullPath);
         for (const FaceRecord& face : faces)
             editor.AddFace(face);
     } catch (const CSQLite3Exception&) {

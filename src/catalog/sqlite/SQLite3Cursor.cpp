@@ -109,19 +109,30 @@ int CSQLite3Cursor::FieldType(int i) const
     return sqlite3_column_type(m_statement, i);
 }
 
+// A NULL reads as 0 and as no text: only another stand-in for it needs a look at the type, a call saved on
+// every field of a large load.
 int CSQLite3Cursor::FieldInt(int i, int nullValue) const
 {
-    return FieldType(i) == SQLITE_NULL ? nullValue : sqlite3_column_int(m_statement, i);
+    EnsureStatement();
+    CheckFieldIndex(i);
+    return nullValue != 0 && sqlite3_column_type(m_statement, i) == SQLITE_NULL ? nullValue
+                                                                                : sqlite3_column_int(m_statement, i);
 }
 
 long long CSQLite3Cursor::FieldInt64(int i, long long nullValue) const
 {
-    return FieldType(i) == SQLITE_NULL ? nullValue : sqlite3_column_int64(m_statement, i);
+    EnsureStatement();
+    CheckFieldIndex(i);
+    return nullValue != 0 && sqlite3_column_type(m_statement, i) == SQLITE_NULL ? nullValue
+                                                                                : sqlite3_column_int64(m_statement, i);
 }
 
 const char* CSQLite3Cursor::FieldTextOr(int i, const char* nullValue) const
 {
-    return FieldType(i) == SQLITE_NULL ? nullValue : FieldText(i);
+    if (const char* text = FieldText(i))
+        return text;
+    // A value that is not NULL has no text only when memory ran out: no stand-in hides that.
+    return FieldType(i) == SQLITE_NULL ? nullValue : nullptr;
 }
 
 CString CSQLite3Cursor::FieldString(int i, const char* nullValue) const

@@ -99,6 +99,28 @@ TEST_F(SQLite3Test, CursorStepsRowsAndReadsFields)
     EXPECT_EQ((std::vector<int>{1, 7, 3}), numbers);
 }
 
+// Whatever a field holds, only NULL reads as the stand-in; numbers read as numbers from text as well.
+TEST_F(SQLite3Test, OnlyNullReadsAsTheStandIn)
+{
+    db.Execute(u"insert into T(NAME, N) values(NULL, NULL), ('', 0), ('0', '12'), (x'', -3), ('x', 2.9)");
+    struct Expected {
+        const char* text;
+        int number;
+        int numberOrSeven;
+    };
+    const Expected expected[] = {{"-", 0, 7}, {"", 0, 0}, {"0", 12, 12}, {"", -3, -3}, {"x", 2, 2}};
+    CSQLite3Cursor cursor = db.QueryText(u"select NAME, N from T order by ID");
+    for (const Expected& row : expected) {
+        ASSERT_FALSE(cursor.AtEnd());
+        EXPECT_STREQ(row.text, cursor.FieldTextOr(0, "-"));
+        EXPECT_EQ(row.number, cursor.FieldInt(1));
+        EXPECT_EQ(row.numberOrSeven, cursor.FieldInt(1, 7));
+        EXPECT_EQ(row.numberOrSeven, cursor.FieldInt64(1, 7));
+        cursor.Step();
+    }
+    EXPECT_TRUE(cursor.AtEnd());
+}
+
 TEST_F(SQLite3Test, FieldAccessChecksIndexAndName)
 {
     db.Execute(u"insert into T(NAME, N) values(NULL, 5)");
