@@ -131,7 +131,7 @@ const char* CSQLite3Cursor::FieldTextOr(int i, const char* nullValue) const
 {
     if (const char* text = FieldText(i))
         return text;
-    // A value that is not NULL has no text only when memory ran out: no stand-in hides that.
+    // Only a NULL takes the stand-in: an empty blob, or a value whose text memory could not hold, has none.
     return FieldType(i) == SQLITE_NULL ? nullValue : nullptr;
 }
 
