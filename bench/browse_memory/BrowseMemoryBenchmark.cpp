@@ -9,6 +9,9 @@
 // when the browse starts; browse_peak_mb, the peak until the grid has been scrolled through; thumbnail_mb, the
 // thumbnails' chunks then; actual_size_peak_mb, the peak once the picture shows at its own size, whose every pixel must
 // then be held; end_mb, the resident memory then.
+//
+// One repetition to a process: a later repetition in the same process starts from what the earlier ones left
+// resident (the catalogue caches, the allocator's free pages), about 100 MB more at its start.
 
 #include "AppState.h"
 #include "BenchCatalogue.h"
