@@ -24,7 +24,7 @@ public:
     bool Holds(const std::uint16_t* row, int x) const
     {
         const std::uint16_t* origin = row + x;
-        for (const Tile& t : m_tiles) {
+        for (const CornerOffsets& t : m_tiles) {
             if (static_cast<std::uint16_t>(origin[t.p0] - origin[t.p1] - origin[t.p2] + origin[t.p3]) != 0)
                 return true;
         }
@@ -32,12 +32,8 @@ public:
     }
 
 private:
-    struct Tile {
-        int p0, p1, p2, p3; // corners as in the Haar features
-    };
-
     CIntegralImage m_counts;
     const std::uint16_t* m_first; // the first row of the counts
     int m_step; // elements per row
-    std::vector<Tile> m_tiles;
+    std::vector<CornerOffsets> m_tiles;
 };

@@ -29,8 +29,7 @@ constexpr int kSplitStage = 2;
 class CCannyPruning {
 public:
     CCannyPruning(const CvMat* grey, const CvMat* greySum)
-        : m_edgeMap(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1),
-          m_edges(FoundEdges(grey, m_edgeMap.Get())),
+        : m_edges(EdgePresenceOf(grey)),
           m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
           m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
     {}
@@ -40,7 +39,7 @@ public:
         const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
             cvRound(window.height * 0.7)};
         m_edges.SetRectangle(inner);
-        m_greyCorners = Corners(inner, m_greyStep);
+        m_greyCorners = CornerOffsetsOf(inner, m_greyStep);
     }
 
     // The test for the windows of one row; without a pruning (null) it rejects none.
@@ -64,20 +63,11 @@ public:
     };
 
 private:
-    struct CornerOffsets {
-        int p0, p1, p2, p3;
-    };
-
-    static CornerOffsets Corners(const CvRect& r, int step)
+    static CEdgePresence EdgePresenceOf(const CvMat* grey)
     {
-        return {r.y * step + r.x, r.y * step + r.x + r.width, (r.y + r.height) * step + r.x,
-            (r.y + r.height) * step + r.x + r.width};
-    }
-
-    static const CvMat* FoundEdges(const CvMat* grey, CvMat* edges)
-    {
-        FindCannyEdges(grey, edges, 0, 50);
-        return edges;
+        CKeptMatrix edges(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1);
+        FindCannyEdges(grey, edges.Get(), 0, 50);
+        return CEdgePresence(edges.Get());
     }
 
     long long GreySum(const int* origin) const
@@ -86,32 +76,11 @@ private:
         return static_cast<long long>(origin[c.p0]) - origin[c.p1] - origin[c.p2] + origin[c.p3];
     }
 
-    CKeptMatrix m_edgeMap;
     CEdgePresence m_edges;
     const int* m_greySum;
     int m_greyStep;
     CornerOffsets m_greyCorners{};
 };
-
-// The integral image of the squared pixels in 32-bit integers, wrapping: every rectangle whose squared sum fits
-// gets it exactly, from half the memory of the double image.
-void IntegrateSquares32(const CvMat* grey, CvMat* squares)
-{
-    const int cols = grey->cols;
-    std::fill_n(reinterpret_cast<unsigned*>(squares->data.ptr), cols + 1, 0u);
-    for (int y = 0; y < grey->rows; ++y) {
-        const unsigned char* pixels = grey->data.ptr + static_cast<std::ptrdiff_t>(y) * grey->step;
-        const auto* above
-            = reinterpret_cast<const unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y) * squares->step);
-        auto* row = reinterpret_cast<unsigned*>(squares->data.ptr + static_cast<std::ptrdiff_t>(y + 1) * squares->step);
-        unsigned rowSum = 0;
-        row[0] = 0;
-        for (int x = 0; x < cols; ++x) {
-            rowSum += static_cast<unsigned>(pixels[x]) * pixels[x];
-            row[x + 1] = above[x + 1] + rowSum;
-        }
-    }
-}
 
 // The sum image again with the even and the odd columns of each row apart: the runs of the scale steps whose
 // windows lie two columns apart read it with one load per corner instead of two and a shuffle.
@@ -213,7 +182,8 @@ public:
         if (m_inRuns && !m_hid->hasTiltedFeatures)
             m_planes.emplace(m_sum);
         if (m_inRuns)
-            IntegrateSquares32(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey, CV_32SC1).Get());
+            IntegrateWrapping<unsigned>(grey, m_squares32.emplace(KeptBlockKind::SquaredSum32, grey, CV_32SC1).Get(),
+                [](unsigned char pixel) { return static_cast<unsigned>(pixel) * pixel; });
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
