@@ -10,7 +10,7 @@
 // thumbnails' chunks then; actual_size_peak_mb, the peak once the picture shows at its own size, whose every pixel must
 // then be held; end_mb, the resident memory then.
 //
-// One repetition to a process: a later repetition in the same process starts from what the earlier ones left
+// One repetition to a process, whatever the command line asks: a later repetition in the same process starts from what the earlier ones left
 // resident (the catalogue caches, the allocator's free pages), about 100 MB more at its start.
 
 #include "AppState.h"
@@ -285,6 +285,6 @@ void BM_BrowseThenViewLargePicture(benchmark::State& state)
     state.counters["actual_size_peak_mb"] = StatusMegabytes("VmHWM");
     state.counters["end_mb"] = StatusMegabytes("VmRSS");
 }
-BENCHMARK(BM_BrowseThenViewLargePicture)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BrowseThenViewLargePicture)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 
 } // namespace
