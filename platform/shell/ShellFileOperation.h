@@ -62,8 +62,9 @@ constexpr int kNoPrivateTrash = 0x10000;
 // 0, or the error number (or kNoPrivateTrash) when it stays where it is.
 int SendToTrash(const CString& path);
 // Puts on the disk what SendToTrash did to items of the folder: their names gone from it, their entries in the
-// trash and the records the desktop restores them from, bytes and all. Once after a whole delete rather than for
-// each item, which would cost a commit of the disk per record. False with errno.
+// trash and the records the desktop restores them from, bytes and all: a sync of the folder's whole disk, so once
+// per disk after a whole delete rather than for each item, which would cost a commit of the disk per record. False
+// with errno.
 bool SyncTrashedFrom(const CString& folder);
 // Whether the path lies in a trash: the user's ($XDG_DATA_HOME/Trash) or one at the top of a file system
 // (".Trash", ".Trash-<uid>").

@@ -11,6 +11,7 @@
 #include "TrashedOriginal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -274,13 +275,23 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
     }
     // A row goes only once its file is in the trash with the record the desktop restores it from, on the disk too:
     // the catalogue's commit outlasts a power cut, and a file back under its name would be taken for a new picture.
-    // The catalogue checks again that the path is gone.
-    std::map<CString, bool> folderSynced;
-    std::erase_if(trashed, [&folderSynced](const MissingItem& item) {
-        const auto [folder, added] = folderSynced.try_emplace(PathFolder(PathWithoutTrailingSeparator(item.path)));
-        if (added)
-            folder->second = SyncTrashedFrom(folder->first);
-        return !folder->second;
+    // One sync of each disk the delete took from puts them all there; where it fails, the rows stay and the user is
+    // told. The catalogue checks again that the path is gone.
+    std::map<std::uint64_t, int> syncErrorOfDisk;
+    std::erase_if(trashed, [&](const MissingItem& item) {
+        const CString folder = PathFolder(PathWithoutTrailingSeparator(item.path));
+        int error = ENOENT;
+        if (const std::optional<FileIdentity> identity = GetFileIdentity(folder)) {
+            const auto [disk, added] = syncErrorOfDisk.try_emplace(identity->device, 0);
+            if (added && !SyncTrashedFrom(folder))
+                disk->second = errno != 0 ? errno : EIO;
+            error = disk->second;
+        }
+        if (error == 0)
+            return false;
+        --result.done;
+        NoteFailure(result, error, item.path);
+        return true;
     });
     if (!trashed.empty())
         m_catalog.PurgeMissingItems(trashed);
