@@ -16,8 +16,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace mlt::gui::impl {
 namespace tree_view {
@@ -47,6 +49,8 @@ struct TreeViewState : ItemControlState {
     CImageList checkBoxes; // the state images of TVS_CHECKBOXES
     CFont bold;
     unsigned fontGeneration = 1; // counts the fonts set, for the measured label widths
+    // The plain and bold label fonts without shaping, for the scroll range, and the font key each was made for.
+    std::array<std::pair<QFont, unsigned>, 2> unshapedFonts;
     COLORREF background = CLR_NONE;
     COLORREF textColour = CLR_NONE;
     HWND editor = nullptr;
@@ -125,12 +129,10 @@ const QFont& FontOf(Window& window, LabelFace face)
     return face.bold ? StateOf(window).bold.Data()->font : ControlFont(window)->font;
 }
 
-// `font` gives the font only when the text is measured.
-template <typename Font>
-int Measure(MeasuredWidth& measured, unsigned key, const CString& text, const Font& font)
+int Measure(MeasuredWidth& measured, unsigned key, const CString& text, const QFont& font)
 {
     if (measured.width < 0 || measured.font != key) {
-        measured.width = QFontMetrics(font()).horizontalAdvance(ToQString(text));
+        measured.width = QFontMetrics(font).horizontalAdvance(ToQString(text));
         measured.font = key;
     }
     return measured.width;
@@ -140,7 +142,7 @@ int Measure(MeasuredWidth& measured, unsigned key, const CString& text, const Fo
 int TextWidth(Window& window, TreeNode& node)
 {
     const LabelFace face = FaceOf(StateOf(window), node);
-    return Measure(node.labelWidth, face.key, node.text, [&]() -> const QFont& { return FontOf(window, face); });
+    return Measure(node.labelWidth, face.key, node.text, FontOf(window, face));
 }
 
 // The label's width as the scroll range counts it. The range asks for every shown label each time the tree
@@ -149,12 +151,15 @@ int TextWidth(Window& window, TreeNode& node)
 // shaped still.
 int RangeWidth(Window& window, TreeNode& node)
 {
-    const LabelFace face = FaceOf(StateOf(window), node);
-    return Measure(node.rangeWidth, face.key, node.text, [&] {
-        QFont unshaped = FontOf(window, face);
+    TreeViewState& state = StateOf(window);
+    const LabelFace face = FaceOf(state, node);
+    auto& [unshaped, key] = state.unshapedFonts[face.bold ? 1 : 0];
+    if (key != face.key) {
+        unshaped = FontOf(window, face);
         unshaped.setStyleStrategy(QFont::PreferNoShaping);
-        return unshaped;
-    });
+        key = face.key;
+    }
+    return Measure(node.rangeWidth, face.key, node.text, unshaped);
 }
 
 void SetText(TreeNode& node, const CString& text)
@@ -257,17 +262,17 @@ void UpdateScrollBars(Window& window)
     if (style & TVS_NOSCROLL)
         vertical.nMax = 0;
     SetWindowScrollInfo(window, SB_VERT, vertical, true);
-    int widest = 0;
+    // The end of the widest label, unscrolled.
+    int widest = state.scrollX;
     if (!(style & (TVS_NOHSCROLL | TVS_NOSCROLL)) && !shown.empty()) {
         // A label ends past its level's indentation and its width by what all labels share.
         int widestOwnPart = 0;
         for (TreeNode* node : shown)
             widestOwnPart = std::max(widestOwnPart, node->level * state.indent + RangeWidth(window, *node));
         const int rootIndent = LinesAtRoot(window) ? state.indent : 0;
-        widest = widestOwnPart + rootIndent - state.scrollX + LabelInset(state) + 2 * kLabelPadding;
+        widest = widestOwnPart + rootIndent + LabelInset(state) + 2 * kLabelPadding;
     }
     const int width = window.ClientRect().width();
-    widest += state.scrollX;
     state.scrollX = std::clamp(state.scrollX, 0, std::max(0, widest - width));
     const SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(widest - 1, 0),
         static_cast<UINT>(std::max(width, 0)), state.scrollX, 0};
