@@ -23,6 +23,13 @@ void TellMainWindow(Call call)
         call(*mainWindow);
 }
 
+// A drive's file the grid shows: a regular file named as a picture, outside the recycle bin; a named pipe or a
+// device is no picture, whatever its name.
+bool IsShownDriveFile(const CString& path)
+{
+    return IsRegularFile(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path);
+}
+
 } // namespace
 
 void CFolderChangeRules::OnFileChanged(FileAction action, const CString& path)
@@ -141,7 +148,7 @@ void CFolderChangeRules::OnDriveFileChanged(FileAction action, const CString& pa
 {
     switch (action) {
     case FileAction::Added:
-        if (IsRegularFile(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
+        if (IsShownDriveFile(path))
             TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileAdded(path); });
         break;
     case FileAction::Removed:
@@ -149,10 +156,10 @@ void CFolderChangeRules::OnDriveFileChanged(FileAction action, const CString& pa
             TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileRemoved(path); });
         break;
     case FileAction::Modified:
-        // Shown anew; a named pipe or a device written to is no picture, whatever its name.
+        // Shown anew, as it would be added.
         TellMainWindow([&path](IFolderMonitorWindow& mainWindow) {
             mainWindow.OnFileRemoved(path);
-            if (IsRegularFile(path))
+            if (IsShownDriveFile(path))
                 mainWindow.OnFileAdded(path);
         });
         break;
