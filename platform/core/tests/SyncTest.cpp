@@ -18,7 +18,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
     waiters.reserve(3);
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (event.Wait(60000) == WAIT_OBJECT_0)
+            if (event.Wait(mlt::test::kWaitPatience) == WAIT_OBJECT_0)
                 ++released;
         });
     // A released waiter may take long to count itself on a loaded machine: wait for it, then give a second one,

@@ -312,8 +312,7 @@ bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>&
     }
     const CFileDescriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     pollfd waits[] = {{watch.Get(), POLLIN, 0}, {childEnd.Get(), POLLIN, 0}};
-    constexpr int kPatienceMs = 60'000;
-    if (::poll(waits, childEnd.IsOpen() ? 2 : 1, kPatienceMs) >= 0 && (waits[0].revents & POLLIN))
+    if (::poll(waits, childEnd.IsOpen() ? 2 : 1, kWaitPatience) >= 0 && (waits[0].revents & POLLIN))
         ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -379,8 +378,7 @@ void LetTheWorkerGoPastMain()
     constexpr char kGo = 'g';
     [[maybe_unused]] const ssize_t written = ::write(g_pastMainGate[1], &kGo, 1);
     // The worker ends the process; past a generous time, the child ends without it.
-    constexpr int kPatienceMs = 60'000;
-    ::poll(nullptr, 0, kPatienceMs);
+    ::poll(nullptr, 0, kWaitPatience);
     ::_exit(kNoWorkerEnded);
 }
 

@@ -418,14 +418,10 @@ bool AnswerReplaceQuestion(bool replace)
 
 HWND WaitForShownDialog(const char16_t* title)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpPatience);
     HWND dialog = nullptr;
-    while (!((dialog = FindWindow(u"#32770", title)) && IsWindowVisible(dialog))) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return dialog;
+    return WaitUntil([&] { return (dialog = FindWindow(u"#32770", title)) && IsWindowVisible(dialog); }, kPumpPatience)
+        ? dialog
+        : nullptr;
 }
 
 bool ChooserHasListed(HWND fileDialog)
