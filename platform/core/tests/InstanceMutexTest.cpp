@@ -112,7 +112,7 @@ TEST_F(InstanceMutex, WithoutAListeningFirstCopyTheHandOverFailsAtOnce)
     // A hand-over that waited for its time instead of failing at once would outlast the patience.
     auto handOver
         = std::async(std::launch::async, [&later] { return later.HandOver({"a"}, 2 * mlt::test::kWaitPatience); });
-    ASSERT_EQ(std::future_status::ready, handOver.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)))
+    ASSERT_TRUE(mlt::test::EndsWithinPatience(handOver))
         << "the hand-over waited for a first copy that does not listen";
     EXPECT_FALSE(handOver.get()) << "the first copy has no window yet";
 

@@ -174,8 +174,7 @@ TEST_F(FrameDownloadTest, AStopCutsTheDownloadUnderWay)
         = std::async(std::launch::async, [&] { return DownloadFrame(Frame("/held.jpg", u"rose"), m_direct, &stop); });
     const bool asked = mlt::test::PumpUntil([] { return s_double->Held("/held.jpg").waiting == 1; });
     stop.Raise();
-    const bool stopped
-        = download.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(download);
     if (!stopped)
         s_double->Release("/held.jpg"); // else the test would wait for the download on its way out
     EXPECT_TRUE(asked);

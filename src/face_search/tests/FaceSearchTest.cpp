@@ -279,8 +279,7 @@ TEST_F(FaceSearchTest, ASecondInitWhileSearchingIsRefusedAndTheReleaseCutsTheCal
     EXPECT_EQ(m_object->GetState(), DetectState::Searching);
 
     auto release = std::async(std::launch::async, [this] { m_object.Release(); });
-    const bool released
-        = release.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    const bool released = mlt::test::EndsWithinPatience(release);
     if (!released)
         m_double.Release("mirelto.bar.search"); // else the test would wait for the call on its way out
     ASSERT_TRUE(released) << "the object waits for the call's answer";

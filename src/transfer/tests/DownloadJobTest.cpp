@@ -283,7 +283,7 @@ TEST_F(DownloadJobs, ACancelDuringASlowReplyEndsTheRunAtOnce)
     manager->Start(KindDownload);
     ASSERT_TRUE(WaitUntil([&] { return Double().Held(method).waiting == 1; }, kWaitPatience));
     auto stop = std::async(std::launch::async, [this] { manager->StopDownloads(); });
-    const bool stopped = stop.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(stop);
     if (!stopped)
         Double().Release(method); // else the test would wait for the call on its way out
     ASSERT_TRUE(stopped) << "the cancel waits for the call's answer";

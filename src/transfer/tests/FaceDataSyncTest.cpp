@@ -515,8 +515,7 @@ TEST_F(FaceWorkersTest, AStopEndsTheCallUnderWayAndMarksNothing)
     m_manager.StartFaceSync();
     ASSERT_TRUE(WaitUntil([&] { return m_double.Held(vectors).waiting == 1; }, mlt::test::kWaitPatience));
     auto stop = std::async(std::launch::async, [this] { m_manager.StopAll(); });
-    const bool stopped
-        = stop.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(stop);
     m_double.Release(vectors); // from now on a call of the faces is answered, and would mark them
     ASSERT_TRUE(stopped) << "the stop waits for the call's answer";
     EXPECT_TRUE(WaitUntil([&] { return m_double.Held(vectors).hungUp == 1; }, mlt::test::kWaitPatience))

@@ -357,7 +357,7 @@ TEST_F(AdsTaskTest, AnUnreachableServiceHoldsNothing)
     m_listLimits.totalMilliseconds = 0;
     m_task.reset();
     auto start = std::async(std::launch::async, [this] { return Task().Start(); });
-    const bool started = start.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool started = mlt::test::EndsWithinPatience(start);
     if (!started)
         m_double.Release("/adsTask.gif"); // else the test would wait for the run on its way out
     ASSERT_TRUE(started) << "the start waited for the run";

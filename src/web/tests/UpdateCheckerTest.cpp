@@ -107,7 +107,7 @@ TEST_F(UpdateCheckerTest, SilentServiceIsGivenUpAfterTheWait)
         kRunning, [] { return true; }, 300);
     const auto start = std::chrono::steady_clock::now();
     auto check = std::async(std::launch::async, [&checker] { return checker.CheckForUpdate(); });
-    const bool ended = check.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool ended = mlt::test::EndsWithinPatience(check);
     if (!ended)
         m_double.Release(kVersionPath); // else the test would wait for the download on its way out
     ASSERT_TRUE(ended) << "the check waits for the download";
@@ -131,7 +131,7 @@ TEST_F(UpdateCheckerTest, NothingIsTriedWithoutANetwork)
     CUpdateChecker checker(
         kRunning, [] { return false; }, 2 * kWaitPatience);
     auto check = std::async(std::launch::async, [&checker] { return checker.CheckForUpdate(); });
-    ASSERT_EQ(std::future_status::ready, check.wait_for(std::chrono::milliseconds(kWaitPatience)))
+    ASSERT_TRUE(mlt::test::EndsWithinPatience(check))
         << "the check waited without a network";
     EXPECT_EQ(0, check.get());
     EXPECT_TRUE(m_double.Requests().empty());

@@ -161,7 +161,7 @@ TEST_F(UrlDownloadTest, AStopCutsTheDownloadUnderWay)
         std::launch::async, [&] { return URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop); });
     const bool asked = WaitUntil([&] { return m_double.Held("/slow").waiting == 1; }, kWaitPatience);
     stop.Raise();
-    const bool stopped = download.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(download);
     if (!stopped)
         m_double.Release("/slow"); // else the test would wait for the download on its way out
     EXPECT_TRUE(asked);

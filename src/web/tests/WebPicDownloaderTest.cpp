@@ -295,7 +295,7 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
     Downloader().Start();
     ASSERT_TRUE(WaitUntil([&] { return heldRequests().waiting == CWebPicDownloader::kWorkerCount; }, kWaitPatience));
     auto stop = std::async(std::launch::async, [this] { Downloader().Stop(); });
-    const bool stopped = stop.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(stop);
     if (!stopped) {
         for (const std::string& path : ThumbnailPaths(held))
             m_double.Release(path); // else the test would wait for the downloads on its way out

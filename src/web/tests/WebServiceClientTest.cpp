@@ -164,7 +164,7 @@ TEST_F(WebServiceTest, InterruptCutsTheRunningCallAndRefusesTheNext)
     auto call = std::async(std::launch::async, [&] { return client.GetScoreNumber(points); });
     const bool asked = WaitUntil([&] { return m_double.Held(method).waiting == 1; }, kWaitPatience);
     client.interrupt();
-    const bool interrupted = call.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool interrupted = mlt::test::EndsWithinPatience(call);
     m_double.Release(method); // a call after the interrupt, wrongly made, would get its answer
     EXPECT_TRUE(asked);
     ASSERT_TRUE(interrupted) << "the call waits for its answer after the interrupt";

@@ -329,7 +329,7 @@ TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
     // The transfer window sees the rate grow; then the user stops the upload.
     const bool progressSeen = WaitUntil([&client] { return client.UploadRate() > 0.0; }, kWaitPatience);
     client.interrupt();
-    const bool stopped = upload.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool stopped = mlt::test::EndsWithinPatience(upload);
     if (!stopped)
         m_double.ReadSlowly(0); // else the test would wait for the whole body on its way out
     EXPECT_TRUE(progressSeen);

@@ -451,8 +451,7 @@ TEST_F(XmlRpcClientTest, InterruptEndsARunningCallAndRefusesLaterOnes)
     XmlRpcVariant other;
     const bool busyRefused = !client.execute("second", XmlRpcVariant(), other);
     client.interrupt();
-    const bool interrupted
-        = call.wait_for(std::chrono::milliseconds(mlt::test::kWaitPatience)) == std::future_status::ready;
+    const bool interrupted = mlt::test::EndsWithinPatience(call);
     if (!interrupted)
         m_double.Release("m"); // else the test would wait for the call on its way out
     EXPECT_TRUE(asked);

@@ -139,7 +139,7 @@ TEST_F(WebPictureWorkersTest, ALoadEndsAtThePageThatBringsNoPicture)
             "{'name': 'ann', 'claimed_picture_count': 2000000000, 'fault_past_last_page': "
                 + std::string(test.faultPastLastPage ? "True" : "False") + "}");
         auto load = std::async(std::launch::async, [this] { return m_workers.LoadAll(); });
-        const bool ended = load.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+        const bool ended = mlt::test::EndsWithinPatience(load);
         if (!ended)
             m_workers.StopAll(); // else the test would wait for the load on its way out
         ASSERT_TRUE(ended);
@@ -171,7 +171,7 @@ TEST_F(WebPictureWorkersTest, StopCutsTheCallOfAWaitingLoad)
     ASSERT_TRUE(
         WaitUntil([this] { return m_list->IsLoading() && m_double.Held(kPagesMethod).waiting == 1; }, kWaitPatience));
     m_workers.StopAll();
-    const bool ended = load.wait_for(std::chrono::milliseconds(kWaitPatience)) == std::future_status::ready;
+    const bool ended = mlt::test::EndsWithinPatience(load);
     if (!ended)
         m_double.Release(kPagesMethod); // else the test would wait for the load on its way out
     ASSERT_TRUE(ended) << "the load waits for a call the stop did not cut";
