@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!sameType)
             __builtin_trap();
     }
-    volatile bool keeps = RewriteKeepsEverything(file);
+    volatile bool keeps = RewriteLossOf(file) == RewriteLoss::Nothing;
     (void)keeps;
     return 0;
 }

@@ -160,11 +160,6 @@ RewriteLoss FileRewriteLoss(const char* path)
     return RewriteLossOf(bytes);
 }
 
-bool RewriteKeepsEverything(InputBytes original)
-{
-    return RewriteLossOf(original) == RewriteLoss::Nothing;
-}
-
 bool FileRewriteKeepsEverything(const char* path)
 {
     return FileRewriteLoss(path) == RewriteLoss::Nothing;

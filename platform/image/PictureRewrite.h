@@ -19,8 +19,7 @@ enum class RewriteLoss {
 RewriteLoss RewriteLossOf(InputBytes original);
 // The same for a file on disk; Nothing when there is none that can be read.
 RewriteLoss FileRewriteLoss(const char* path);
-// Whether the rewrite loses nothing.
-bool RewriteKeepsEverything(InputBytes original);
+// Whether the file's rewrite loses nothing.
 bool FileRewriteKeepsEverything(const char* path);
 
 // A JPEG whose scans stop before its end, as a copy or a download that stopped leaves it: it still decodes, the

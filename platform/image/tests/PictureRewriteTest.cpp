@@ -88,7 +88,7 @@ TEST(PictureRewrite, AFileHoldingMoreThanOneBitmapOfEightBitSamplesCannotTakeAnE
             TiffPages(1, 8, [](TIFF* t) { TIFFSetField(t, TIFFTAG_THRESHHOLDING, 2); }), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RewriteKeepsEverything(c.file), c.keepsEverything) << c.name;
+        EXPECT_EQ(RewriteLossOf(c.file) == RewriteLoss::Nothing, c.keepsEverything) << c.name;
 }
 
 TEST(PictureRewrite, AnEditWrittenOverItsFileKeepsWhatTheFileSaysOfThePicture)
